@@ -1,0 +1,41 @@
+# Helpers shared by every library directory.
+#
+# tamrix_library(<name> DEPENDS <libs...> [LINK <system libs...>])
+#   Builds lib<name> from the .cpp files of the current directory and of its
+#   posix/ directory. Headers are included as "lib<name>/Header.h", with
+#   libraries/ on the include path.
+#
+# tamrix_tests(<name> [DEPENDS <extra libs...>])
+#   Builds one GoogleTest executable from tests/*.cpp and registers its tests
+#   with CTest.
+
+include(GoogleTest)
+
+function(tamrix_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LINK" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/posix/*.cpp)
+  add_library(${name} STATIC ${sources})
+  string(REGEX REPLACE "^lib" "tamrix_" output ${name})
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME ${output})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/libraries)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_LINK})
+endfunction()
+
+function(tamrix_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name}_tests ${sources})
+  target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_DEPENDS}
+                        GTest::gmock GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name}_tests PRIVATE
+                             TAMRIX_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  gtest_discover_tests(${name}_tests
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                       PROPERTIES TIMEOUT 120
+                       DISCOVERY_TIMEOUT 60)
+endfunction()
