@@ -1,0 +1,9 @@
+#include "libbase/Task.h"
+
+namespace tamrix {
+namespace base {
+
+Task::~Task() = default;
+
+} // namespace base
+} // namespace tamrix
