@@ -1,0 +1,9 @@
+#include "libio/OutputShim.h"
+
+namespace tamrix {
+namespace io {
+
+output_shim::~output_shim() = default;
+
+} // namespace io
+} // namespace tamrix

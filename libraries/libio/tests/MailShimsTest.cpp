@@ -1,0 +1,319 @@
+#include "libio/InputShims.h"
+#include "libio/MailInputShims.h"
+#include "libio/MailOutputShims.h"
+#include "libio/MemoryDevice.h"
+#include "libio/OutputStream.h"
+#include "libio/StringDevice.h"
+
+#include "libdebug/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace tamrix;
+using namespace tamrix::io;
+namespace in = tamrix::io::input_shims;
+namespace out = tamrix::io::output_shims;
+
+namespace {
+
+struct Outcome {
+    std::string error; // "" on success, else "<class>: <message>"
+    std::int64_t consumed;
+};
+
+Outcome run(const std::string& text, const input_shim& shim)
+{
+    MemoryDevice device(text);
+    InputStream stream(device);
+    Outcome outcome;
+    try {
+        shim.parse(stream);
+    } catch (const SizeExceeded& e) {
+        outcome.error = "SizeExceeded: " + e.message();
+    } catch (const MatchFailed& e) {
+        outcome.error = "MatchFailed: " + e.message();
+    } catch (const ParseFailed& e) {
+        outcome.error = "ParseFailed: " + e.message();
+    }
+    outcome.consumed = stream.tell();
+    return outcome;
+}
+
+std::string print(const output_shim& shim)
+{
+    std::string text;
+    StringDevice device(text, OPEN_WRITE);
+    OutputStream stream(device);
+    stream << shim;
+    stream.flush();
+    return text;
+}
+
+} // namespace
+
+TEST(MailShimsTest, Paths)
+{
+    std::string local = "keep", domain = "keep";
+    Outcome o = run("<@route.example,@[10.0.0.1]:user@example.com>x", in::rfc2821_path(local, domain));
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(o.consumed, 45);
+    EXPECT_EQ(local, "user");
+    EXPECT_EQ(domain, "example.com");
+
+    domain = "keep";
+    EXPECT_EQ(run("<POSTMASTER>", in::rfc2821_path(local, domain)).error, "");
+    EXPECT_EQ(local, "POSTMASTER");
+    EXPECT_EQ(domain, "keep");
+
+    EXPECT_EQ(run("<\"a b\"@example.com>", in::rfc2821_path(local, domain)).error, "");
+    EXPECT_EQ(local, "a b");
+    EXPECT_EQ(print(out::rfc2821_path(local, domain)), "<\"a b\"@example.com>");
+
+    const struct {
+        const char* text;
+        const char* error;
+    } failures[] = {
+        {"user@example.com", "MatchFailed: < expected"},
+        {"<>", "MatchFailed: RFC 2821 Atom expected"},
+        {"<user@example.com", "MatchFailed: > expected"},
+        {"<user>", "MatchFailed: @ expected"},
+        {"<@a;x@y>", "MatchFailed: RFC 2821 Path expected"},
+        {"<user@example.com.>", "MatchFailed: RFC 2821 Ldh-str expected"},
+    };
+    for (const auto& f : failures) {
+        local = domain = "stale";
+        EXPECT_EQ(run(f.text, in::rfc2821_path(local, domain)).error, f.error) << f.text;
+    }
+    EXPECT_EQ(local, "");
+    EXPECT_EQ(domain, "");
+
+    // The empty path is offered as an alternative of its own.
+    const in::rfc2821_path path(local, domain);
+    const in::literal empty("<>");
+    EXPECT_EQ(run("<>", in::alternate(path, empty)).consumed, 2);
+    EXPECT_EQ(run("\"unterminated", in::rfc2821_localpart(local)).error,
+              "MatchFailed: RFC 2821 Atom expected");
+
+    EXPECT_EQ(run("user", in::verbose(in::rfc2821_mailbox(local, domain), "parsing of e-mail addresses")).error,
+              "MatchFailed: parsing of e-mail addresses: @ expected");
+}
+
+TEST(MailShimsTest, Domains)
+{
+    std::string d;
+    const struct {
+        const char* text;
+        const char* stored;
+        std::int64_t consumed;
+    } accepted[] = {
+        {"abc-.def", "abc", 3},
+        {"a-b.c", "a-b.c", 5},
+        {"_srv._tcp.example", "_srv._tcp.example", 17},
+        {"[192.0.2.1]", "[192.0.2.1]", 11},
+        {"[IPv6:::1]", "[IPv6:::1]", 10},
+        {"[x:a\\]b]", "[x:a]b]", 8},
+        {"[123:45]", "[123:45]", 8},
+    };
+    for (const auto& a : accepted) {
+        const Outcome o = run(a.text, in::rfc2821_domain(d));
+        EXPECT_EQ(o.error, "") << a.text;
+        EXPECT_EQ(d, a.stored) << a.text;
+        EXPECT_EQ(o.consumed, a.consumed) << a.text;
+    }
+    EXPECT_EQ(run("example.com.", in::rfc2821_domain(d)).error, "MatchFailed: RFC 2821 Ldh-str expected");
+    EXPECT_EQ(run("-abc", in::rfc2821_domain(d)).error, "MatchFailed: RFC 2821 Ldh-str expected");
+    EXPECT_EQ(run("[1.2.3.4", in::rfc2821_domain(d)).error, "MatchFailed: RFC 2821 Domain expected");
+    EXPECT_EQ(run("[tag]", in::rfc2821_domain(d)).error, "MatchFailed: : expected");
+    EXPECT_EQ(run("[tag:]", in::rfc2821_domain(d)).error, "MatchFailed: General address literal expected");
+
+    std::list<std::string> names;
+    EXPECT_EQ(parse("a.example,b.example,",
+                    in::list_shim(names, &in::make_shim<in::rfc2821_domain_name, std::string>,
+                                  in::literal(","))),
+              19u);
+    EXPECT_EQ(names, (std::list<std::string>{"a.example", "b.example"}));
+}
+
+TEST(MailShimsTest, SizeLimits)
+{
+    std::string a, b;
+    const std::string long257(257, 'x');
+    const struct {
+        std::string text;
+        std::size_t limit;
+        const char* error;
+    } cases[] = {
+        {long257 + "@example.com", 100000, "SizeExceeded: Size limit exceeded: RFC 2821 Atom"},
+        {"\"" + long257 + "\"@example.com", 100000,
+         "SizeExceeded: Size limit exceeded: RFC 2821 Quoted-string content"},
+        {"ab.cd@example.com", 2, "SizeExceeded: Size limit exceeded: RFC 2821 Dot-string"},
+        {"ab.cd@example.com", 4, "SizeExceeded: Size limit exceeded: RFC 2821 Atom"},
+        {"abcdef@xyz", 8, "SizeExceeded: Size limit exceeded: RFC 2821 Ldh-str"},
+        {"abc@[192.0.2.1]", 8, "SizeExceeded: Size limit exceeded: RFC 2821 Domain"},
+        {"abc@[abcdef:1]", 8, "SizeExceeded: Size limit exceeded: General address literal"},
+        {"abc@[ab:123456]", 8, "SizeExceeded: Size limit exceeded: General address literal"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run(c.text, in::rfc2821_mailbox(a, b, c.limit)).error, c.error) << c.text;
+
+    // The name as a whole keeps to the limit, also when its last label is a
+    // single character.
+    EXPECT_EQ(run("ab.cd", in::rfc2821_domain_name(a, 2)).error,
+              "SizeExceeded: Size limit exceeded: RFC 2821 domain-name");
+    EXPECT_EQ(run("aaaa.b", in::rfc2821_domain_name(a, 5)).error,
+              "SizeExceeded: Size limit exceeded: RFC 2821 domain-name");
+    EXPECT_EQ(run("aaa.b", in::rfc2821_domain_name(a, 5)).error, "");
+}
+
+TEST(MailShimsTest, QuotedPairsAndTextRefuseControlBytes)
+{
+    std::string t;
+    const struct {
+        std::string text;
+        const char* error;
+        const char* stored;
+    } atoms[] = {
+        {"a\\ b", "", "a b"},
+        {"a\\\"b", "", "a\"b"},
+        {"a\\\rb", "MatchFailed: RFC 2821 Quoted-pair expected", nullptr},
+        {"a\\\nb", "MatchFailed: RFC 2821 Quoted-pair expected", nullptr},
+        {std::string("a\\\0b", 4), "MatchFailed: RFC 2821 Quoted-pair expected", nullptr},
+        {"a\\\x7f", "MatchFailed: RFC 2821 Quoted-pair expected", nullptr},
+        {"a\\", "MatchFailed: RFC 2821 Quoted-pair expected", nullptr},
+    };
+    for (const auto& a : atoms) {
+        EXPECT_EQ(run(a.text, in::rfc2821_atom(t)).error, a.error) << a.text;
+        if (a.stored) {
+            EXPECT_EQ(t, a.stored);
+        }
+    }
+
+    EXPECT_EQ(run("\"a\\\r\nb\"", in::rfc2821_quoted_string(t)).error,
+              "MatchFailed: RFC 2821 Quoted-pair expected");
+    for (const char* raw : {"\"a\tb\"", "\"a\x01z\"", "\"a\rb\"", "\"a\x7f\""})
+        EXPECT_EQ(run(raw, in::rfc2821_quoted_string(t)).error,
+                  "MatchFailed: RFC 2821 Quoted-string expected") << raw;
+    EXPECT_EQ(run("\"\"", in::rfc2821_quoted_string(t)).error, "");
+
+    std::string tag;
+    EXPECT_EQ(run("x:a\\\nb", in::general_address_literal(tag, t)).error,
+              "MatchFailed: RFC 2821 Quoted-pair expected");
+    EXPECT_EQ(run("[x:a\x01]", in::rfc2821_domain(t)).error, "MatchFailed: RFC 2821 Domain expected");
+    EXPECT_EQ(run("[x:a b]", in::rfc2821_domain(t)).error, "MatchFailed: RFC 2821 Domain expected");
+
+    for (int c = 0; c < 256; ++c) {
+        EXPECT_EQ(in::rfc2821_isqtext(c), c >= 32 && c <= 126 && c != '"' && c != '\\') << c;
+        EXPECT_EQ(in::rfc2821_isdtext(c), c >= 33 && c <= 126 && c != '[' && c != ']' && c != '\\')
+            << c;
+    }
+    EXPECT_TRUE(in::rfc2821_isatext('!'));
+    EXPECT_FALSE(in::rfc2821_isatext('.'));
+    EXPECT_FALSE(in::rfc2821_isatext('@'));
+    EXPECT_FALSE(in::rfc2821_isatext(-1));
+}
+
+TEST(MailShimsTest, AddressLiterals)
+{
+    std::string t;
+    const struct {
+        const char* text;
+        bool ok;
+    } v4[] = {{"999.1.2.3", true}, {"1.2.3", false}, {"1..2.3", false}, {"1234.1.1.1", false}};
+    for (const auto& c : v4) {
+        EXPECT_EQ(run(c.text, in::ipv4_address_literal(t)).error.empty(), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(t, c.text);
+        }
+    }
+    EXPECT_EQ(run("a", in::ipv4_address_literal(t)).error, "MatchFailed: IPv4 address literal expected");
+
+    const char* accepted[] = {"::", "1::", "::ffff:1.2.3.4", "1:2:3:4:5:6:7:8",
+                              "1:2:3:4:5:6::", "1::2:3:4:5:6:7", "1:2:3:4:5:6:1.2.3.4", "fe80::1"};
+    for (const char* text : accepted) {
+        const Outcome o = run(text, in::ipv6_address_literal(t));
+        EXPECT_EQ(o.error, "") << text;
+        EXPECT_EQ(t, text);
+        EXPECT_EQ(o.consumed, static_cast<std::int64_t>(std::string(text).size())) << text;
+    }
+    const char* refused[] = {"1:2:3:4:5:6:7::", "1:2:3:4:5:6:7:8:9", ":1",        "1:2",
+                             "1::2::3",          "1:2:3:4:5:6:7",     "1::2:3:4:5:6:1.2.3.4", "x"};
+    for (const char* text : refused)
+        EXPECT_EQ(run(text, in::ipv6_address_literal(t)).error, "MatchFailed: IPv6 address literal expected")
+            << text;
+}
+
+TEST(MailShimsTest, XtextAndBase64)
+{
+    std::string t;
+    Outcome o = run("a+41b=x", in::rfc3461_xtext(t, 100));
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(t, "aAb");
+    EXPECT_EQ(o.consumed, 5);
+    EXPECT_EQ(run("+G1", in::rfc3461_xtext(t, 100)).error, "ParseFailed: invalid RFC 3461 hexchar");
+    EXPECT_EQ(run("+4", in::rfc3461_xtext(t, 100)).error, "ParseFailed: invalid RFC 3461 hexchar");
+    EXPECT_EQ(run(" a", in::rfc3461_xtext(t, 100)).error, "MatchFailed: RFC 3461 xtext expected");
+    EXPECT_EQ(run("abcd", in::rfc3461_xtext(t, 3)).error, "SizeExceeded: Size limit exceeded: RFC 3461 xtext");
+
+    const struct {
+        const char* text;
+        std::size_t limit;
+        const char* error;
+        const char* stored;
+    } b64[] = {
+        {"QUJD==x", 0, "", "QUJD=="},
+        {"==", 0, "", ""},
+        {"QUJDRA==", 6, "", "QUJDRA"},
+        {"QUJDRA=", 7, "", "QUJDRA="},
+        {"QUJDRA", 3, "SizeExceeded: Size limit exceeded: Sequence", nullptr},
+    };
+    for (const auto& c : b64) {
+        EXPECT_EQ(run(c.text, in::base64_string(t, c.limit)).error, c.error) << c.text;
+        if (c.stored) {
+            EXPECT_EQ(t, c.stored) << c.text;
+        }
+    }
+}
+
+TEST(MailShimsTest, Printers)
+{
+    EXPECT_EQ(print(out::rfc2821_quoted_string("a\"b\\c")), "\"a\\\"b\\\\c\"");
+    EXPECT_EQ(print(out::rfc2821_path("user.name", "example.com")), "<user.name@example.com>");
+    EXPECT_EQ(print(out::rfc2821_path("", "x")), "<@x>");
+    EXPECT_EQ(print(out::rfc2821_path("a@b", "[192.0.2.1]")), "<\"a@b\"@[192.0.2.1]>");
+    EXPECT_EQ(print(out::rfc3461_xtext("a+b=c d\xff")), "a+2Bb+3Dc+20d+FF");
+
+    // Printed paths parse back to the same parts.
+    std::string local, domain;
+    const std::string printed = print(out::rfc2821_path("we\"ird\\ one", "example.com"));
+    EXPECT_EQ(run(printed, in::rfc2821_path(local, domain)).error, "");
+    EXPECT_EQ(local, "we\"ird\\ one");
+    EXPECT_EQ(domain, "example.com");
+}
+
+TEST(MailShimsTest, PrintersRefuseLineBreaksAndNul)
+{
+    const std::string nul("a\0b", 3);
+    const std::string crlf = "x>\r\nRCPT TO:<y";
+    const struct {
+        const char* name;
+        std::string (*print)(const std::string&);
+    } printers[] = {
+        {"path local part", [](const std::string& v) { return print(out::rfc2821_path(v, "example.com")); }},
+        {"path domain", [](const std::string& v) { return print(out::rfc2821_path("user", v)); }},
+        {"quoted string", [](const std::string& v) { return print(out::rfc2821_quoted_string(v)); }},
+        {"xtext", [](const std::string& v) { return print(out::rfc3461_xtext(v)); }},
+    };
+    for (const auto& p : printers)
+        for (const std::string& bad : {crlf, nul, std::string("\n"), std::string("a\r")})
+            EXPECT_THROW(p.print(bad), debug::InvalidArgumentException) << p.name;
+
+    // Nothing reaches the stream.
+    std::string text;
+    StringDevice device(text, OPEN_WRITE);
+    OutputStream stream(device);
+    EXPECT_THROW(stream << out::rfc2821_path(crlf, "x"), debug::InvalidArgumentException);
+    stream.flush();
+    EXPECT_EQ(text, "");
+}
