@@ -8,16 +8,34 @@
 
 #include "libbase/Timeout.h"
 
+#include <cstdint>
+#include <string>
+
 namespace tamrix {
 namespace base {
+
+class DateTime;
+class Timezone;
 
 class Timestamp {
 public:
     Timestamp() : m_seconds(0.0) {}
     explicit Timestamp(double seconds) : m_seconds(seconds) {}
 
+    // The point in time dt denotes at its own UTC offset; fails with
+    // debug::OutOfRangeException when its whole seconds do not fit 32 bits.
+    explicit Timestamp(const DateTime& dt);
+
     // The wall clock with microsecond resolution.
     static Timestamp now();
+
+    // The calendar time in UTC or the host's local time.
+    DateTime toDateTime(const Timezone& zone) const;
+    // The calendar time at a fixed offset (seconds east of UTC), labelled
+    // with the name.
+    DateTime toDateTime(const std::string& zoneName, int32_t offset) const;
+    // DateTime::format of the time in UTC.
+    std::string format(const std::string& pattern) const;
 
     double seconds() const { return m_seconds; }
 
