@@ -1,0 +1,9 @@
+#include "libnet/ListenerDecorator.h"
+
+namespace tamrix {
+namespace net {
+
+ListenerDecorator::~ListenerDecorator() = default;
+
+} // namespace net
+} // namespace tamrix

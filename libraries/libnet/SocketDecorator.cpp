@@ -1,0 +1,9 @@
+#include "libnet/SocketDecorator.h"
+
+namespace tamrix {
+namespace net {
+
+SocketDecorator::~SocketDecorator() = default;
+
+} // namespace net
+} // namespace tamrix

@@ -1,0 +1,26 @@
+#include "libnet/Wait.h"
+
+#include "libnet/Waitable.h"
+
+namespace tamrix {
+namespace net {
+
+Wait::~Wait() = default;
+
+void Wait::wait(Waitable& waitable, IoFlags flags)
+{
+    wait(waitable, flags, static_cast<base::Timeout*>(nullptr));
+}
+
+void Wait::wait(Waitable& waitable, IoFlags flags, base::Timeout& timeout)
+{
+    wait(waitable, flags, &timeout);
+}
+
+int Wait::getHandle(Waitable& waitable)
+{
+    return waitable.handle();
+}
+
+} // namespace net
+} // namespace tamrix

@@ -1,0 +1,197 @@
+#include "libserver/ListenerTask.h"
+
+#include "libbase/Timeout.h"
+#include "libdebug/Assert.h"
+#include "libio/IoException.h"
+#include "libnet/Listener.h"
+#include "libnet/OperationTimedOut.h"
+#include "libnet/Socket.h"
+#include "libscheduler/FiberExceptions.h"
+#include "libserver/Protocol.h"
+#include "libserver/ProtocolFactory.h"
+#include "libserver/ProtocolTask.h"
+#include "libserver/ServerConfig.h"
+#include "libserver/ServerTaskScheduler.h"
+
+#include <list>
+#include <mutex>
+#include <vector>
+
+namespace tamrix {
+namespace server {
+
+namespace {
+
+// Releases a held mutex for a scope and takes it again at the end, also
+// when the scope is left by an exception.
+class Unlocked {
+public:
+    explicit Unlocked(thread::Mutex& mutex) : m_mutex(mutex) { m_mutex.unlock(); }
+    ~Unlocked() { m_mutex.lock(); }
+    Unlocked(const Unlocked&) = delete;
+    Unlocked& operator=(const Unlocked&) = delete;
+
+private:
+    thread::Mutex& m_mutex;
+};
+
+// The peer gave up before its connection was taken or set up.
+bool isLostConnection(const io::IoException& e)
+{
+    return e.errorcode() == io::IO_ERROR_CONNECTION_ABORTED || e.errorcode() == io::IO_ERROR_CONNECTION_RESET ||
+           e.errorcode() == io::IO_ERROR_NOT_CONNECTED;
+}
+
+} // namespace
+
+ListenerTask::ListenerTask(const ServerConfig& config, base::SharedPtr<ProtocolFactory> factory,
+                           base::SharedPtr<ServerTaskScheduler> scheduler, base::SharedPtr<net::Select> select)
+    : m_config(config),
+      m_factory(factory),
+      m_scheduler(scheduler),
+      m_select(select),
+      m_errors(0),
+      m_accepting(true),
+      m_propagate(false)
+{
+}
+
+ListenerTask::~ListenerTask() = default;
+
+void ListenerTask::run()
+{
+    // The factory's own code runs outside the lock, as every protocol's.
+    m_factory->init();
+    {
+        std::lock_guard<thread::Mutex> guard(m_mutex);
+        while (m_accepting || !m_tasks.empty()) {
+            try {
+                net::WaitableMap ready;
+                waitForEvents(ready);
+                cleanupFinishedProtocols();
+                acceptQueuedConnections(ready);
+                if (m_propagate)
+                    propagateShutdownSignal();
+            } catch (const scheduler::AbortFiber&) {
+                throw; // the loop's fiber is asked to end
+            } catch (...) {
+                ++m_errors;
+            }
+        }
+    }
+    m_factory->cleanup();
+}
+
+void ListenerTask::shutdown(ShutdownMode mode)
+{
+    std::lock_guard<thread::Mutex> guard(m_mutex);
+    m_accepting = false;
+    m_propagate = m_propagate || mode == SHUTDOWN_ALL;
+}
+
+int ListenerTask::errors()
+{
+    std::lock_guard<thread::Mutex> guard(m_mutex);
+    const int errors = m_errors;
+    m_errors = 0;
+    return errors;
+}
+
+unsigned int ListenerTask::connections() const
+{
+    std::lock_guard<thread::Mutex> guard(m_mutex);
+    return static_cast<unsigned int>(m_tasks.size());
+}
+
+bool ListenerTask::belowLimit() const
+{
+    return m_config.maxConnections == 0 || m_tasks.size() < m_config.maxConnections;
+}
+
+void ListenerTask::waitForEvents(net::WaitableMap& ready)
+{
+    base::Timeout timeout(m_config.acceptTimeout);
+    if (m_accepting && belowLimit()) {
+        Unlocked unlocked(m_mutex);
+        m_select->wait(ready, timeout);
+    } else {
+        // Not polling leaves new clients in the backlog.
+        Unlocked unlocked(m_mutex);
+        m_scheduler->sleep(timeout);
+    }
+}
+
+void ListenerTask::cleanupFinishedProtocols()
+{
+    std::list<base::SharedPtr<base::Task>> finished;
+    {
+        Unlocked unlocked(m_mutex);
+        m_scheduler->finished(finished);
+    }
+    for (std::list<base::SharedPtr<base::Task>>::iterator it = finished.begin(); it != finished.end(); ++it) {
+        TAMRIX_ASSERT(it->get() != this);
+        base::SharedPtr<ProtocolTask> task = base::static_pointer_cast<ProtocolTask>(*it);
+        TAMRIX_ASSERT(m_tasks.find(task) != m_tasks.end());
+        m_tasks.erase(task);
+        if (task->failed())
+            ++m_errors;
+    }
+    // Ended protocols and their sockets go outside the lock.
+    Unlocked unlocked(m_mutex);
+    finished.clear();
+}
+
+void ListenerTask::acceptQueuedConnections(const net::WaitableMap& ready)
+{
+    for (net::WaitableMap::const_iterator it = ready.begin(); it != ready.end(); ++it) {
+        try {
+            // The select holds nothing but the server's listeners.
+            acceptQueuedConnections(dynamic_cast<net::Listener&>(*it->first));
+        } catch (const scheduler::AbortFiber&) {
+            throw;
+        } catch (...) {
+            ++m_errors;
+        }
+    }
+}
+
+void ListenerTask::acceptQueuedConnections(net::Listener& listener)
+{
+    while (belowLimit()) {
+        try {
+            Unlocked unlocked(m_mutex);
+            base::SharedPtr<net::Socket> socket = listener.accept(base::Timeout(0.0));
+            base::SharedPtr<ProtocolTask> task(new ProtocolTask(m_factory->create(socket)));
+            {
+                std::lock_guard<thread::Mutex> guard(m_mutex);
+                m_tasks.insert(task);
+            }
+            // A task the scheduler did not take would never be reported as
+            // ended, and draining would never end.
+            try {
+                m_scheduler->schedule(task);
+            } catch (...) {
+                std::lock_guard<thread::Mutex> guard(m_mutex);
+                m_tasks.erase(task);
+                throw;
+            }
+        } catch (const net::OperationTimedOut&) {
+            return; // nothing more is queued
+        } catch (const io::IoException& e) {
+            if (isLostConnection(e))
+                return;
+            throw;
+        }
+    }
+}
+
+void ListenerTask::propagateShutdownSignal()
+{
+    std::vector<base::SharedPtr<ProtocolTask>> running(m_tasks.begin(), m_tasks.end());
+    Unlocked unlocked(m_mutex);
+    for (std::vector<base::SharedPtr<ProtocolTask>>::iterator it = running.begin(); it != running.end(); ++it)
+        (*it)->shutdown();
+}
+
+} // namespace server
+} // namespace tamrix

@@ -1,0 +1,29 @@
+// Makes the protocol for each accepted socket of a server. init() is called
+// once when the accept loop starts and cleanup() once when it has ended;
+// both do nothing unless a factory needs them. A failure of create counts
+// as one error of the server and drops the connection.
+#pragma once
+
+#include "libbase/SharedPtr.h"
+#include "libbase/Virtual.h"
+
+namespace tamrix {
+namespace net {
+class Socket;
+}
+
+namespace server {
+
+class Protocol;
+
+class ProtocolFactory : public base::Virtual {
+public:
+    ~ProtocolFactory() override;
+
+    virtual base::SharedPtr<Protocol> create(base::SharedPtr<net::Socket> socket) = 0;
+    virtual void init();
+    virtual void cleanup();
+};
+
+} // namespace server
+} // namespace tamrix
