@@ -48,6 +48,11 @@ public:
              double seconds, const std::string& zoneName, int32_t offset);
 
     std::string format(const std::string& pattern) const;
+    // Reads a DateTime by a pattern of the same directives (plus zone names,
+    // numeric offsets and military zones); fields the pattern does not set
+    // come from defaults. Fails with DateTimeError.
+    static DateTime parse(const std::string& text, const std::string& pattern,
+                          const DateTime& defaults);
 
     // Weeks start on firstDay; the days before its first one are week 0.
     int32_t week(Weekday firstDay) const;
