@@ -1,0 +1,42 @@
+// A shared handle of one private key loaded from a PEM file; copies share
+// the key. A default handle holds no key. An encrypted key file is
+// unlocked through OpenSSL's own pass-phrase prompt on the controlling
+// terminal; without one the load fails. A missing file throws
+// io::IoException "invalid path to private key `<path>'", a file without
+// a readable key a TlsError with OpenSSL's errors.
+#pragma once
+
+#include "libbase/SharedPtr.h"
+
+#include <openssl/types.h>
+
+namespace tamrix {
+namespace io {
+class Path;
+}
+
+namespace ssl {
+
+class PrivateKeyImpl;
+
+class PrivateKey {
+public:
+    PrivateKey();
+    explicit PrivateKey(const io::Path& path);
+
+    void swap(PrivateKey& other);
+
+    // The OpenSSL key, null for a default handle.
+    EVP_PKEY* key() const;
+
+private:
+    base::SharedPtr<PrivateKeyImpl> m_impl;
+};
+
+inline void swap(PrivateKey& a, PrivateKey& b)
+{
+    a.swap(b);
+}
+
+} // namespace ssl
+} // namespace tamrix

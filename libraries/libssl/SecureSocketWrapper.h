@@ -1,0 +1,29 @@
+// A TLS socket laid over another one: the socket operations go to a data
+// socket (a decorator's wrapper around the TLS socket, for example), the
+// TLS operations to the TLS socket, unchanged, exceptions included.
+#pragma once
+
+#include "libssl/SecureSocket.h"
+
+namespace tamrix {
+namespace ssl {
+
+class SecureSocketWrapper : public SecureSocket {
+public:
+    SecureSocketWrapper(base::SharedPtr<SecureSocket> secure, base::SharedPtr<net::Socket> socket);
+    explicit SecureSocketWrapper(base::SharedPtr<SecureSocket> secure);
+    ~SecureSocketWrapper() override;
+
+    Certificate peerCertificate() const override;
+    std::list<Certificate> peerCertificateChain() const override;
+    Cipher cipher() const override;
+    void setShutdownTimeout(const base::Timeout& timeout) override;
+    const base::Timeout& shutdownTimeout() const override;
+    void renegotiate(VerifyMode mode, const base::Timeout& timeout) override;
+
+private:
+    base::SharedPtr<SecureSocket> m_secure;
+};
+
+} // namespace ssl
+} // namespace tamrix

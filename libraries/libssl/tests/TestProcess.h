@@ -1,0 +1,53 @@
+// Runs the openssl command line tool as a peer of the tests: a child
+// process with its standard input and its merged standard output and error
+// on pipes, every wait bounded, and the child killed and reaped on every
+// path.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace tamrix {
+namespace ssl {
+namespace test {
+
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::vector<std::string>& argv);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    void write(const std::string& text);
+    void closeInput();
+    // Reads until the output holds the marker; false when the time runs
+    // out or the output ends first.
+    bool waitFor(const std::string& marker, double seconds);
+    // Reads to the end of the output and reaps the child; its exit status,
+    // or -1 when it had to be killed.
+    int finish(double seconds);
+    const std::string& output() const { return m_output; }
+
+private:
+    // False at the end of the output or when the time is up.
+    bool readSome(double seconds);
+    void kill();
+
+    pid_t m_pid;
+    int m_input;
+    int m_outputFd;
+    std::string m_output;
+};
+
+struct CommandResult {
+    int status;
+    std::string output;
+};
+
+CommandResult runCommand(const std::vector<std::string>& argv, const std::string& input = std::string(),
+                         double seconds = 20.0);
+
+} // namespace test
+} // namespace ssl
+} // namespace tamrix
