@@ -34,6 +34,10 @@ function(tamrix_tests name)
                         GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name}_tests PRIVATE
                              TAMRIX_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  # Test code is compiled for build speed: no optimisation, and the test
+  # framework's headers parsed once per test executable.
+  target_compile_options(${name}_tests PRIVATE -O0)
+  target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   gtest_discover_tests(${name}_tests
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                        PROPERTIES TIMEOUT 120
