@@ -180,6 +180,19 @@ SharedPtr<To> dynamic_pointer_cast(const SharedPtr<From>& from) noexcept
     return SharedPtr<To>(target, from.m_counter);
 }
 
+// A holder of a reference, for passing an object by reference through
+// make_shared to a constructor that takes a reference.
+template <class T>
+class ReferenceWrapper {
+public:
+    explicit ReferenceWrapper(T& object) noexcept : m_object(&object) {}
+    operator T&() const noexcept { return *m_object; }
+    T& get() const noexcept { return *m_object; }
+
+private:
+    T* m_object;
+};
+
 template <class T, class... Args>
 SharedPtr<T> make_shared(Args&&... args)
 {

@@ -12,10 +12,35 @@
 namespace tamrix {
 namespace base {
 
+// The carrier of a UniquePtr's target and policy out of a function; the
+// UniquePtr built or assigned from it owns both.
+template <class T>
+struct UniquePtrProxy {
+    T* target;
+    Destructor* destructor;
+};
+
 template <class T>
 class UniquePtr {
 public:
     UniquePtr() noexcept = default;
+
+    UniquePtr(UniquePtrProxy<T> proxy) noexcept : m_target(proxy.target), m_destructor(proxy.destructor) {}
+
+    // Only an expiring pointer hands its content to a proxy; it is left empty.
+    operator UniquePtrProxy<T>() && noexcept
+    {
+        UniquePtrProxy<T> proxy{m_target, m_destructor};
+        m_target = nullptr;
+        m_destructor = nullptr;
+        return proxy;
+    }
+
+    UniquePtr& operator=(UniquePtrProxy<T> proxy)
+    {
+        install(proxy.target, proxy.destructor);
+        return *this;
+    }
 
     explicit UniquePtr(T* object)
         : m_target(object), m_destructor(object ? make_destructor(object, Delete<T>()) : nullptr)

@@ -44,6 +44,9 @@ std::size_t decryptBlock(const RsaKey& key, const unsigned char* input, unsigned
 
 RsaDecrypter::RsaDecrypter(const RsaKey& key) : m_key(key)
 {
+    // See RsaEncrypter: a block must hold at least one byte beside the padding.
+    if (key.size() <= PLAINTEXT_OVERHEAD)
+        throw InvalidCodecInput("RSA key too small", __FILE__, __LINE__);
 }
 
 RsaDecrypter::~RsaDecrypter() = default;

@@ -42,6 +42,11 @@ void encryptBlock(const RsaKey& key, const unsigned char* input, std::size_t len
 
 RsaEncrypter::RsaEncrypter(const RsaKey& key) : m_key(key)
 {
+    // A block must hold at least one byte beside the padding; a smaller key
+    // (one read from a peer, say) would never make progress.
+    const std::size_t overhead = key.type() == PUBLIC_KEY ? OAEP_OVERHEAD : PKCS1_OVERHEAD;
+    if (key.size() <= overhead)
+        throw InvalidCodecInput("RSA key too small", __FILE__, __LINE__);
 }
 
 RsaEncrypter::~RsaEncrypter() = default;

@@ -82,14 +82,14 @@ bool InputStream::underflow()
     return n != 0;
 }
 
-void InputStream::rewind(std::int64_t position)
+void InputStream::rewind(std::int64_t pos)
 {
-    TAMRIX_ASSERT(position <= m_logicalPosition);
-    const std::uint64_t back = static_cast<std::uint64_t>(m_logicalPosition - position);
+    TAMRIX_ASSERT(pos <= m_logicalPosition);
+    const std::uint64_t back = static_cast<std::uint64_t>(m_logicalPosition - pos);
     if (back > m_position)
         throw RewindFailed("Rewind limit exceeded", __FILE__, __LINE__);
     m_position -= static_cast<std::size_t>(back);
-    m_logicalPosition = position;
+    m_logicalPosition = pos;
 }
 
 unsigned int InputStream::line() const

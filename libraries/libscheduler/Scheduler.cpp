@@ -152,6 +152,9 @@ public:
         }
     }
 
+    // Mutex held.
+    void flushSignals() { signals.clear(); }
+
     void processEvents(const net::WaitableMap& ready)
     {
         for (const auto& entry : ready) {
@@ -287,7 +290,7 @@ void Scheduler::run()
             Locked locked(impl.mutex);
             impl.waitForEvents(ready);
             impl.processSignals();
-            impl.signals.clear();
+            impl.flushSignals();
         }
         impl.processEvents(ready);
         impl.processTimers();

@@ -265,11 +265,12 @@ std::list<Certificate> DefaultSecureSocket::peerCertificateChain() const
 {
     std::list<Certificate> chain;
     // A server's chain from OpenSSL lacks the client's own certificate.
+    // Only its absence is passed over: a certificate that cannot be read
+    // must not leave an intermediate at the head of the chain.
     if (m_impl->party == TLS_SERVER) {
-        try {
-            chain.push_back(peerCertificate());
-        } catch (const TlsError&) {
-        }
+        X509* own = SSL_get1_peer_certificate(m_impl->connection.get());
+        if (own != nullptr)
+            chain.push_back(makeCertificate(own));
     }
     STACK_OF(X509)* x509s = SSL_get_peer_cert_chain(m_impl->connection.get());
     if (x509s == nullptr)

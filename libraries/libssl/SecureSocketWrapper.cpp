@@ -21,6 +21,11 @@ SecureSocketWrapper::SecureSocketWrapper(base::SharedPtr<SecureSocket> secure)
 
 SecureSocketWrapper::~SecureSocketWrapper() = default;
 
+void SecureSocketWrapper::wait(net::IoFlags flags, base::Timeout* timeout)
+{
+    socket().wait(flags, timeout);
+}
+
 Certificate SecureSocketWrapper::peerCertificate() const
 {
     return m_secure->peerCertificate();

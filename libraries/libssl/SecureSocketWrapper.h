@@ -14,6 +14,11 @@ public:
     explicit SecureSocketWrapper(base::SharedPtr<SecureSocket> secure);
     ~SecureSocketWrapper() override;
 
+    using net::Waitable::wait;
+    // Waits through the data socket, so that a TLS socket underneath can
+    // answer from the data OpenSSL has buffered.
+    void wait(net::IoFlags flags, base::Timeout* timeout) override;
+
     Certificate peerCertificate() const override;
     std::list<Certificate> peerCertificateChain() const override;
     Cipher cipher() const override;

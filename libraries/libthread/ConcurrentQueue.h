@@ -39,16 +39,17 @@ public:
 
     bool try_pop(T& item)
     {
-        bool wasFull = false;
         {
             std::lock_guard<Mutex> guard(m_mutex);
             if (m_items.empty())
                 return false;
-            wasFull = m_capacity != inf && m_items.size() == m_capacity;
             item = std::move(m_items.front());
             m_items.pop_front();
         }
-        if (wasFull)
+        // Every pop of a bounded queue wakes a pusher, not only the pop from
+        // a full queue: after two pops in a row, the pusher woken by the
+        // first fills one slot and a second waiting pusher must still wake.
+        if (m_capacity != inf)
             m_notFull.signal();
         return true;
     }

@@ -127,6 +127,10 @@ void Process::signal(Signal signal)
     case TERM: sig = SIGTERM; break;
     default: sig = 0; break;
     }
+    // A reaped child's id may already belong to another process: fail as a
+    // send to a vanished process would, without sending anything.
+    if (m_reaped)
+        debug::fail(__FILE__, __LINE__, "Expectation '%s' failed", "::kill(m_id, sig) >= 0");
     const pid_t m_id = static_cast<pid_t>(pid());
     TAMRIX_EXPECT(::kill(m_id, sig) >= 0);
 }

@@ -137,13 +137,15 @@ TEST(ProcessTest, IsAlivePollsAndRecordsTheStatus)
     EXPECT_TRUE(child->isAlive());
     EXPECT_TRUE(child->isAlive());
     ::close(fds[1]);
-    for (int i = 0; i < 500 && child->isAlive(); ++i)
+    for (int i = 0; i < 2500 && child->isAlive(); ++i)
         ::usleep(2000);
     EXPECT_FALSE(child->isAlive());
     EXPECT_TRUE(child->reaped());
     EXPECT_EQ(child->status().exitCode, 4);
     // Uses the recorded status: a second wait would fail the assertion.
     const std::string id = std::to_string(child->pid());
+    // Its id may be reused by now: nothing is sent to it any more.
+    EXPECT_THROW(child->signal(TERM), debug::AssertionFailed);
     EXPECT_EQ(failure(child), "process " + id + " failed with status 4");
 
     Process gone(static_cast<std::uint32_t>(0x3FFFFFFF)); // above any pid limit

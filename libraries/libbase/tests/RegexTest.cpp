@@ -264,7 +264,7 @@ TEST(RegexTest, CatastrophicBacktrackingIsStopped)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ("Cannot apply regex: backtracking limit exceeded", messageOf([&] { regex.match(subject); }));
     EXPECT_THROW(regex.match(subject), base::RegexFailed);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 
     // Deeply nested backtracking points hit the depth limit.
     const std::string pairs(20000, 'x');

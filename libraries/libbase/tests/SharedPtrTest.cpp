@@ -137,3 +137,33 @@ TEST(UniquePtrTest, MoveAndResetEndOldContent)
     EXPECT_THROW(f.reset(), debug::Exception);
     EXPECT_EQ(alive, 0);
 }
+
+namespace {
+
+base::UniquePtrProxy<Tracked> handOut(int& alive)
+{
+    return UniquePtr<Tracked>(new Tracked(alive));
+}
+
+} // namespace
+
+TEST(UniquePtrTest, ProxyCarriesOwnershipAndAssignmentEndsOldContent)
+{
+    int alive = 0;
+    UniquePtr<Tracked> p(handOut(alive));
+    EXPECT_FALSE(p.empty());
+    EXPECT_EQ(alive, 1);
+    p = handOut(alive);
+    EXPECT_EQ(alive, 1);
+    p.reset();
+    EXPECT_EQ(alive, 0);
+}
+
+TEST(SharedPtrTest, MakeSharedPassesReferencesThroughTheWrapper)
+{
+    int alive = 0;
+    SharedPtr<Tracked> p = base::make_shared<Tracked>(base::ReferenceWrapper<int>(alive));
+    EXPECT_EQ(alive, 1);
+    p.reset();
+    EXPECT_EQ(alive, 0);
+}

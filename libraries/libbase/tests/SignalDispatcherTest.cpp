@@ -92,6 +92,20 @@ void send(int signum)
     ASSERT_EQ(kill(getpid(), signum), 0);
 }
 
+// Waits (up to 5 s) until a signal sent to the process is no longer pending,
+// so its byte is written before that of any later signal: the C handler
+// blocks every signal while it runs.
+void waitDelivered(int signum)
+{
+    for (int i = 0; i < 5000; ++i) {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!sigismember(&pending, signum))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 void blockSignals(int how)
 {
     sigset_t set;
@@ -171,7 +185,7 @@ void dispatchInRegistrationOrder()
     send(SIGUSR2);
     slowEntered.get_future().wait();
     send(SIGUSR1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    waitDelivered(SIGUSR1);
     send(SIGHUP);
     std::vector<std::string> seen = journal.waitFor(10);
     EXPECT_EQ(std::vector<std::string>(seen.begin() + 4, seen.end()),

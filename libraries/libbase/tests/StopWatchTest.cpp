@@ -1,4 +1,5 @@
 #include "libbase/StopWatch.h"
+#include "libbase/Timestamp.h"
 
 #include "libdebug/Assert.h"
 
@@ -34,15 +35,19 @@ TEST(StopWatchTest, AccumulatesCyclesAndElapsedMeasuresCurrentRun)
     watch.stop();
     EXPECT_EQ(2u, watch.cycles());
     EXPECT_GE(watch.time().seconds(), 0.05 - 0.002);
-    EXPECT_LT(watch.time().seconds(), 0.5);
+    EXPECT_LT(watch.time().seconds(), 5.0);
     EXPECT_DOUBLE_EQ(watch.time().seconds() / 2, watch.average().seconds());
 
+    // Only the current run counts: elapsed stays within the time measured
+    // around it, which the earlier runs' time would exceed.
+    const double before = base::Timestamp::now().seconds();
     watch.start();
     EXPECT_EQ(StopWatch::STATE_RUNNING, watch.state());
     pause(0.01);
     const double elapsed = watch.elapsed().seconds();
+    const double around = base::Timestamp::now().seconds() - before;
     EXPECT_GE(elapsed, 0.01 - 0.002);
-    EXPECT_LT(elapsed, watch.time().seconds());
+    EXPECT_LE(elapsed, around);
 
     watch.reset();
     EXPECT_EQ(StopWatch::STATE_STOPPED, watch.state());

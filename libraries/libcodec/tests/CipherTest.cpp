@@ -342,6 +342,21 @@ TEST_F(RsaTest, RejectsWrongKeyData)
     EXPECT_THROW(RsaKey::generate(128, 65537), debug::Exception);
 }
 
+// A key whose block cannot hold the padding is refused at once instead of
+// making a codec that never consumes its input.
+TEST(RsaKeySizeTest, KeysTooSmallForThePaddingAreRefused)
+{
+    // PKCS#1 RSAPublicKey with a 320-bit modulus (40 bytes) and exponent 65537.
+    std::string der = "\x30\x30\x02\x29";
+    der += '\0';
+    der += std::string(40, '\xc5');
+    der += std::string("\x02\x03\x01\x00\x01", 5);
+    RsaKey tiny(der.data(), der.size(), PUBLIC_KEY);
+    ASSERT_EQ(tiny.size(), 40u);
+    EXPECT_THROW(RsaEncrypter encrypter(tiny), InvalidCodecInput);
+    EXPECT_NO_THROW(RsaDecrypter decrypter(tiny));
+}
+
 TEST_F(RsaTest, InteroperatesWithPkeyutl)
 {
     TempDir dir;

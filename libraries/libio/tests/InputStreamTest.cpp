@@ -83,7 +83,12 @@ TEST(InputStreamTest, RewindHistoryAcrossRefills)
     EXPECT_EQ(stream.tell(), 7);
     EXPECT_EQ(readAll(stream), "h");
     stream.rewind(stream.tell());
-    EXPECT_THROW(stream.rewind(stream.tell() + 1), debug::AssertionFailed);
+    try {
+        stream.rewind(stream.tell() + 1);
+        FAIL() << "rewinding forward succeeded";
+    } catch (const debug::AssertionFailed& e) {
+        EXPECT_EQ(e.message(), "Assertion 'pos <= m_logicalPosition' failed");
+    }
 }
 
 TEST(InputStreamTest, CountsLineFeedsOnly)

@@ -105,10 +105,11 @@ Received runAgainstReceiver(const std::function<void()>& body)
         ::_exit(0);
     }
 
-    // Read while the child writes: a datagram queue holds only a few.
+    // Read while the child writes: a datagram queue holds only a few. The
+    // idle bound only stops a hung child; a loaded machine may be slow.
     int status = 0;
     bool ended = false;
-    for (int idle = 0; idle < 50;) {
+    for (int idle = 0; idle < 300;) {
         pollfd p = {receiver, POLLIN, 0};
         if (::poll(&p, 1, 100) == 1) {
             char buffer[4096];

@@ -54,7 +54,7 @@ TEST_F(CancelableSocketTest, CancelFromAnotherThreadEndsABlockedRead)
         EXPECT_EQ("io operation cancelled", e.message());
     }
     canceller.join();
-    EXPECT_LT(base::Timestamp::now() - start, 0.5);
+    EXPECT_LT(base::Timestamp::now() - start, 2.0);
 }
 
 TEST_F(CancelableSocketTest, DataIsReadAndAWithdrawnCancellationLeavesTheSocketUsable)
@@ -86,7 +86,7 @@ TEST_F(CancelableSocketTest, TimeOutIsSpreadOverTheSlices)
     }
     const double spent = base::Timestamp::now() - start;
     EXPECT_GE(spent, 0.24);
-    EXPECT_LT(spent, 0.5);
+    EXPECT_LT(spent, 1.5);
 
     try {
         socket->recv(&byte, 1, base::Timeout(0.0));

@@ -56,26 +56,42 @@ TEST(ResolverTest, NumericAddressesResolveToThemselves)
     }
 }
 
+// Answered from the hosts file; asked where no query can leave the machine
+// should a system lack the entries.
 TEST(ResolverTest, LocalhostResolvesToLoopbackAndBack)
 {
-    DefaultResolver& resolver = DefaultResolver::instance();
-    std::vector<IpAddress> all;
-    resolver.lookup(std::string("localhost"), &all);
-    ASSERT_FALSE(all.empty());
-    for (const IpAddress& address : all)
-        EXPECT_TRUE(address == IpAddress("::1") || (address.version() == IPV4 && address.data()[0] == 127))
-            << address.toString();
-    const IpAddress one = resolver.lookup("localhost");
-    EXPECT_NE(all.end(), std::find(all.begin(), all.end(), one));
+    std::string failure;
+    const test::NamespaceOutcome outcome = test::runInNetworkNamespace(
+        []() -> std::string {
+            DefaultResolver& resolver = DefaultResolver::instance();
+            std::vector<IpAddress> all;
+            resolver.lookup(std::string("localhost"), &all);
+            if (all.empty())
+                return "no address for localhost";
+            for (const IpAddress& address : all)
+                if (!(address == IpAddress("::1") || (address.version() == IPV4 && address.data()[0] == 127)))
+                    return "not a loopback address: " + address.toString();
+            const IpAddress one = resolver.lookup("localhost");
+            if (std::find(all.begin(), all.end(), one) == all.end())
+                return "the single lookup is not among all: " + one.toString();
 
-    // Testing the name alone collects nothing.
-    EXPECT_EQ(DefaultResolver::FOUND, resolver.resolve("localhost", nullptr));
+            // Testing the name alone collects nothing.
+            if (resolver.resolve("localhost", nullptr) != DefaultResolver::FOUND)
+                return "localhost alone not found";
 
-    std::string name;
-    ASSERT_EQ(DefaultResolver::FOUND, resolver.resolve(IpAddress("127.0.0.1"), &name));
-    EXPECT_FALSE(name.empty());
-    EXPECT_NE("127.0.0.1", name);
-    EXPECT_EQ(name, resolver.lookup(IpAddress("127.0.0.1")));
+            std::string name;
+            if (resolver.resolve(IpAddress("127.0.0.1"), &name) != DefaultResolver::FOUND)
+                return "127.0.0.1 has no name";
+            if (name.empty() || name == "127.0.0.1")
+                return "reverse name is " + name;
+            if (resolver.lookup(IpAddress("127.0.0.1")) != name)
+                return "reverse lookup differs from resolve";
+            return std::string();
+        },
+        &failure);
+    if (outcome == test::NAMESPACE_UNAVAILABLE)
+        GTEST_SKIP() << "no network namespace may be created here";
+    EXPECT_EQ(test::NAMESPACE_PASSED, outcome) << failure;
 }
 
 TEST(ResolverTest, EveryFailureCodeBecomesNameNotFound)

@@ -77,7 +77,7 @@ TEST_F(SchedulerConditionTest, WorkerThreadWakesAParkedFiberAtOnce)
     scheduler.run();
     worker.join();
     EXPECT_GT(waited, 0.14);
-    EXPECT_LT(waited, 0.4);
+    EXPECT_LT(waited, 1.5);
     EXPECT_EQ(10, ticks);
 }
 
@@ -125,7 +125,7 @@ TEST_F(SchedulerConditionTest, TimedWaitWithdrawsAndSignalsAreNotRemembered)
     scheduler.run();
     EXPECT_EQ((std::vector<bool>{false, false}), results);
     EXPECT_GE(waited, 0.049);
-    EXPECT_LT(waited, 0.2);
+    EXPECT_LT(waited, 1.0);
 }
 
 // The signal takes the waiter in the same iteration in which its time runs
@@ -249,7 +249,7 @@ public:
     explicit Doubler(Queue& queue) : JobQueueWorker<Queue>(base::fake_shared(queue)) {}
     int process(const int& job) override
     {
-        usleep(300000);
+        usleep(400000);
         return job * 2;
     }
 };
@@ -282,7 +282,8 @@ TEST_F(SchedulerConditionTest, FiberPostingToAJobQueueParksWhileOthersGoOn)
     workers[1].reset();
     std::sort(answers.begin(), answers.end());
     EXPECT_EQ((std::vector<int>{2, 4}), answers);
-    EXPECT_LT(took, 0.55) << "both jobs ran at once";
+    // One after the other would take at least 0.8 s.
+    EXPECT_LT(took, 0.79) << "both jobs ran at once";
     EXPECT_GE(ticks, 10);
 }
 

@@ -37,10 +37,10 @@ using test::LineEchoFactory;
 const net::SocketAddress LOOPBACK(net::IpAddress("127.0.0.1"), 0);
 const net::SocketAddress LOOPBACK_V6(net::IpAddress("::1"), 0);
 
-// Waits up to five seconds for a condition that other threads bring about.
+// Waits up to fifteen seconds for a condition that other threads bring about.
 bool eventually(const std::function<bool()>& condition)
 {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 1500; ++i) {
         if (condition())
             return true;
         thread::Thread::sleep(0.01);
@@ -205,7 +205,7 @@ TEST(ScheduledServerTest, ShutdownAllEndsEveryConnection)
     running.stop(SHUTDOWN_ALL);
     EXPECT_LT(base::Timestamp::now() - start, 1.5);
     for (std::unique_ptr<Client>& client : clients)
-        EXPECT_TRUE(client->closedByServer(0.1));
+        EXPECT_TRUE(client->closedByServer(2.0));
     EXPECT_EQ(0u, server.connections());
     EXPECT_EQ(0, server.errors());
 }

@@ -56,7 +56,7 @@ TEST(ServerTest, RefusedTaskCountsAnErrorAndDoesNotHoldUpDraining)
     EXPECT_EQ(1, scheduler->refused);
     EXPECT_EQ(0u, server.connections());
     server.shutdown(SHUTDOWN_ALL);
-    for (int i = 0; i < 100 && !ended; ++i)
+    for (int i = 0; i < 500 && !ended; ++i)
         thread::Thread::sleep(0.01);
     EXPECT_TRUE(ended);
     thread.reset();

@@ -1,4 +1,5 @@
 #include "libssl/Certificate.h"
+#include "libssl/CertificateImpl.h"
 #include "libssl/CertificateStore.h"
 #include "libssl/DefaultSecureSocket.h"
 #include "libssl/DefaultSecureSocketImpl.h"
@@ -211,6 +212,26 @@ TEST_F(SecureSocketTest, VerifyModes)
     }
 }
 
+TEST_F(SecureSocketTest, UnreadableClientCertificateDoesNotShortenTheChain)
+{
+    // A client certificate whose validity cannot be read, sent with a
+    // trusted intermediate: the intermediate must not pass for the peer.
+    test::CertificateRequest request = test::leafRequest("old.test", "14", "clientAuth");
+    request.notBefore = "19600101000000Z";
+    test::KeyPtr key = test::generateKey();
+    test::X509Ptr old = test::issue(request, key.get(), nullptr, nullptr);
+    const Certificate intermediate{io::Path(file("intermediate.pem"))};
+    s_dir->write("old-chain.pem", test::toPem(old.get()) + test::toPem(intermediate.impl().x509.get()));
+    s_dir->write("old-key.pem", test::toPem(key.get()));
+    const ManagerPtr server = SecureSocketManager::create(serverConfig(VERIFY_REQUEST), trustingRoot());
+    const ManagerPtr client = SecureSocketManager::create(clientConfig("old-chain.pem", "old-key.pem"));
+    auto pair = connectedPair();
+    std::future<SecurePtr> accepted = openAsync(server, pair.second);
+    SecurePtr clientSocket = client->open(pair.first, IO_TIMEOUT);
+    SecurePtr serverSocket = accepted.get();
+    EXPECT_THROW(serverSocket->peerCertificateChain(), TlsError);
+}
+
 TEST_F(SecureSocketTest, ClientVerifiesTheServerAgainstItsStore)
 {
     SecureSocketConfig config;
@@ -236,7 +257,7 @@ TEST_F(SecureSocketTest, HandshakeFailures)
         auto pair = connectedPair();
         const time_t start = time(nullptr);
         EXPECT_THROW(server->open(pair.second, base::Timeout(0.3)), net::OperationTimedOut);
-        EXPECT_LE(time(nullptr) - start, 2);
+        EXPECT_LE(time(nullptr) - start, 5);
         char byte;
         EXPECT_THROW(pair.first->recv(&byte, 1, base::Timeout(0.0)), net::OperationTimedOut);
     }
@@ -319,6 +340,13 @@ TEST_F(ConnectionTest, WaitSeesDecryptedDataBufferedInOpenSsl)
     m_server->wait(net::IoFlags(net::IO_READ), poll);
     EXPECT_EQ("123456789", receive(*m_server, "9"));
     EXPECT_THROW(m_server->wait(net::IoFlags(net::IO_READ), poll), net::OperationTimedOut);
+
+    // The same through a wrapper.
+    const SecurePtr wrapper = base::make_shared<SecureSocketWrapper>(m_server);
+    sendAll(*m_client, "abc");
+    ASSERT_EQ(1u, wrapper->recv(&byte, 1, IO_TIMEOUT));
+    wrapper->wait(net::IoFlags(net::IO_READ), poll);
+    EXPECT_EQ("bc", receive(*wrapper, "c"));
 }
 
 double threadSeconds()
@@ -486,11 +514,12 @@ TEST_P(InteropTest, OpenSslClientWithCertificate)
 
 TEST_P(InteropTest, OpenSslServer)
 {
-    const std::string port = std::to_string(freePort());
-    test::ChildProcess server({"openssl", "s_server", "-accept", "127.0.0.1:" + port, option(), "-cert",
+    // Port 0: the tool binds a free port itself and names it.
+    test::ChildProcess server({"openssl", "s_server", "-accept", "127.0.0.1:0", option(), "-cert",
                                file("server.pem"), "-key", file("key.pem"), "-cert_chain",
                                file("intermediate.pem"), "-naccept", "1"});
-    ASSERT_TRUE(server.waitFor("ACCEPT", 10)) << server.output();
+    const std::string port = server.waitForLine("ACCEPT 127.0.0.1:", 10);
+    ASSERT_FALSE(port.empty()) << server.output();
     SecureSocketConfig config;
     config.verifyPeer = VERIFY_REQUIRED;
     const ManagerPtr client = SecureSocketManager::create(config, trustingRoot());

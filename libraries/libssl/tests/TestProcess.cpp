@@ -125,6 +125,26 @@ bool ChildProcess::waitFor(const std::string& marker, double seconds)
     return true;
 }
 
+std::string ChildProcess::waitForLine(const std::string& prefix, double seconds)
+{
+    const double deadline = monotonic() + seconds;
+    for (;;) {
+        std::string::size_type start = std::string::npos;
+        if (m_output.compare(0, prefix.size(), prefix) == 0)
+            start = prefix.size();
+        else if ((start = m_output.find("\n" + prefix)) != std::string::npos)
+            start += prefix.size() + 1;
+        if (start != std::string::npos) {
+            const std::string::size_type end = m_output.find('\n', start);
+            if (end != std::string::npos)
+                return m_output.substr(start, end - start);
+        }
+        const double left = deadline - monotonic();
+        if (left <= 0 || !readSome(left))
+            return std::string();
+    }
+}
+
 int ChildProcess::finish(double seconds)
 {
     const double deadline = monotonic() + seconds;

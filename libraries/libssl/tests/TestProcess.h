@@ -24,6 +24,9 @@ public:
     // Reads until the output holds the marker; false when the time runs
     // out or the output ends first.
     bool waitFor(const std::string& marker, double seconds);
+    // The rest of the first output line that starts with the prefix;
+    // empty when the time runs out or the output ends first.
+    std::string waitForLine(const std::string& prefix, double seconds);
     // Reads to the end of the output and reaps the child; its exit status,
     // or -1 when it had to be killed.
     int finish(double seconds);

@@ -65,13 +65,6 @@ std::pair<base::SharedPtr<net::Socket>, base::SharedPtr<net::Socket>> TlsFixture
     return std::make_pair(client, server);
 }
 
-unsigned short TlsFixture::freePort()
-{
-    base::SharedPtr<net::Listener> listener =
-        net::DefaultListenerFactory::instance().listen(net::SocketAddress(net::IpAddress("127.0.0.1"), 0), 1);
-    return listener->localAddress().port();
-}
-
 SecureSocketConfig TlsFixture::serverConfig(VerifyMode mode)
 {
     SecureSocketConfig config;

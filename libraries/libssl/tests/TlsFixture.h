@@ -38,8 +38,6 @@ protected:
 
     // A connected pair over 127.0.0.1: client end first.
     static std::pair<base::SharedPtr<net::Socket>, base::SharedPtr<net::Socket>> connectedPair();
-    // A port that was free a moment ago.
-    static unsigned short freePort();
 
     static SecureSocketConfig serverConfig(VerifyMode mode);
     static SecureSocketConfig clientConfig(const std::string& chain, const std::string& key);

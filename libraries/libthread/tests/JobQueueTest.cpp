@@ -48,7 +48,7 @@ base::SharedPtr<Thread> startAndSettle(std::function<void()> body)
     });
     while (!running)
         Thread::sleep(0.001);
-    Thread::sleep(0.03);
+    Thread::sleep(0.1);
     return thread;
 }
 
@@ -273,6 +273,37 @@ TEST(ConcurrentQueueTest, PushBlocksWhileFull)
     EXPECT_TRUE(pushed);
     EXPECT_TRUE(queue.try_pop(item));
     EXPECT_EQ(2, item);
+}
+
+TEST(ConcurrentQueueTest, TwoPopsWakeTwoWaitingPushers)
+{
+    ConcurrentQueue<int> queue(2);
+    queue.push(1);
+    queue.push(2);
+    std::atomic<int> pushed(0);
+    base::SharedPtr<Thread> first = startAndSettle([&] {
+        queue.push(3);
+        ++pushed;
+    });
+    base::SharedPtr<Thread> second = startAndSettle([&] {
+        queue.push(4);
+        ++pushed;
+    });
+    EXPECT_EQ(0, pushed);
+    int item = 0;
+    EXPECT_TRUE(queue.try_pop(item));
+    EXPECT_TRUE(queue.try_pop(item));
+    for (int i = 0; i < 500 && pushed < 2; ++i)
+        Thread::sleep(0.01);
+    EXPECT_EQ(2, pushed);
+    // A pusher left asleep is woken by a pop from a full queue, so that the
+    // joins return.
+    if (pushed < 2) {
+        queue.push(5);
+        queue.try_pop(item);
+    }
+    first.reset();
+    second.reset();
 }
 
 } // namespace
