@@ -3,7 +3,7 @@
 #include "libbase/Regex.h"
 #include "libdebug/Assert.h"
 #include "libscheduler/FiberExceptions.h"
-#include "libscheduler/tests/TestTask.h"
+#include "libbase/tests/LambdaTask.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ namespace tamrix {
 namespace scheduler {
 namespace {
 
-using test::task;
+using base::test::task;
 
 std::string assertionText(std::function<void()> call)
 {
@@ -159,7 +159,7 @@ TEST(FiberTest, DroppingAFiberThatNeverRanRunsItsWholeTask)
 
 TEST(FiberTest, TaskHeldByReferenceIsNotOwned)
 {
-    test::LambdaTask body([] {});
+    base::test::LambdaTask body([] {});
     base::SharedPtr<Fiber> fiber = Fiber::create(body, 16384);
     fiber->step();
     EXPECT_FALSE(fiber->isAlive());

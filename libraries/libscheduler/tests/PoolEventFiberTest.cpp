@@ -4,7 +4,7 @@
 #include "libscheduler/Fiber.h"
 #include "libscheduler/Scheduler.h"
 #include "libscheduler/SchedulerSocketFactory.h"
-#include "libscheduler/tests/TestTask.h"
+#include "libbase/tests/LambdaTask.h"
 #include "libthread/SharedPool.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ namespace tamrix {
 namespace scheduler {
 namespace {
 
-using test::task;
+using base::test::task;
 
 struct Connection {
     int id;

@@ -8,7 +8,7 @@
 #include "libscheduler/FiberSignaled.h"
 #include "libscheduler/Scheduler.h"
 #include "libscheduler/SchedulerSocketFactory.h"
-#include "libscheduler/tests/TestTask.h"
+#include "libbase/tests/LambdaTask.h"
 #include "libthread/Condition.h"
 #include "libthread/JobQueue.h"
 #include "libthread/JobQueueWorker.h"
@@ -31,7 +31,7 @@ namespace tamrix {
 namespace scheduler {
 namespace {
 
-using test::task;
+using base::test::task;
 
 class SchedulerConditionTest : public testing::Test {
 protected:

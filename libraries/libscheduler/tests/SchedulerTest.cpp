@@ -9,7 +9,7 @@
 #include "libscheduler/FiberExceptions.h"
 #include "libscheduler/FiberSignaled.h"
 #include "libscheduler/SchedulerSocketFactory.h"
-#include "libscheduler/tests/TestTask.h"
+#include "libbase/tests/LambdaTask.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ namespace tamrix {
 namespace scheduler {
 namespace {
 
-using test::task;
+using base::test::task;
 
 typedef std::pair<base::SharedPtr<net::Socket>, base::SharedPtr<net::Socket>> SocketPair;
 
@@ -289,7 +289,7 @@ TEST_F(SchedulerTest, SignalEndsAPauseAndFailsAnIoWait)
 
 TEST_F(SchedulerTest, SignalForAFiberThatIsNoLongerParkedIsDropped)
 {
-    test::LambdaTask brief([] {});
+    base::test::LambdaTask brief([] {});
     base::SharedPtr<Fiber> ended = Fiber::create(brief);
     scheduler.schedule(*ended, base::Timestamp());
     WakeupReason reason = REASON_NONE;

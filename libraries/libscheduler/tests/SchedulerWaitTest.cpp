@@ -9,7 +9,7 @@
 #include "libscheduler/SchedulerListenerFactory.h"
 #include "libscheduler/SchedulerSelectFactory.h"
 #include "libscheduler/SchedulerSocketFactory.h"
-#include "libscheduler/tests/TestTask.h"
+#include "libbase/tests/LambdaTask.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ namespace tamrix {
 namespace scheduler {
 namespace {
 
-using test::task;
+using base::test::task;
 
 typedef std::pair<base::SharedPtr<net::Socket>, base::SharedPtr<net::Socket>> SocketPair;
 

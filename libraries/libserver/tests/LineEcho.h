@@ -7,6 +7,7 @@
 
 #include "libbase/SharedPtr.h"
 #include "libbase/Task.h"
+#include "libbase/tests/LambdaTask.h"
 #include "libbase/Timeout.h"
 #include "libdebug/Exception.h"
 #include "libnet/CancelableSocket.h"
@@ -31,14 +32,7 @@ namespace test {
 
 typedef thread::JobQueue<int, int, scheduler::SchedulerCondition, thread::Condition> FiberJobQueue;
 
-class FunctionTask : public base::Task {
-public:
-    explicit FunctionTask(std::function<void()> body) : m_body(std::move(body)) {}
-    void run() override { m_body(); }
-
-private:
-    std::function<void()> m_body;
-};
+using FunctionTask = base::test::LambdaTask;
 
 inline void sendAll(net::Socket& socket, const std::string& text)
 {

@@ -3,7 +3,7 @@
 #include "libbase/StopWatch.h"
 #include "libthread/Mutex.h"
 #include "libthread/Thread.h"
-#include "libthread/tests/LambdaTask.h"
+#include "libbase/tests/LambdaTask.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 using namespace tamrix;
 using thread::Thread;
-using thread::test::task;
+using base::test::task;
 
 TEST(ConditionTest, TimedWaitReturnsFalseAfterTimeout)
 {

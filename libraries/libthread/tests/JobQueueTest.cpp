@@ -7,6 +7,7 @@
 
 #include "libbase/SharedPtr.h"
 #include "libbase/Task.h"
+#include "libbase/tests/LambdaTask.h"
 #include "libdebug/Exception.h"
 
 #include <gtest/gtest.h>
@@ -23,18 +24,9 @@ namespace {
 
 typedef JobQueue<int, int, Condition, Condition> IntQueue;
 
-class FunctionTask : public base::Task {
-public:
-    explicit FunctionTask(std::function<void()> body) : m_body(std::move(body)) {}
-    void run() override { m_body(); }
-
-private:
-    std::function<void()> m_body;
-};
-
 base::SharedPtr<Thread> start(std::function<void()> body)
 {
-    return Thread::create(base::SharedPtr<base::Task>(new FunctionTask(std::move(body))));
+    return Thread::create(base::test::task(std::move(body)));
 }
 
 // Starts a thread and gives it time to block in the queue: it is running

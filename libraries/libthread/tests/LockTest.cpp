@@ -3,7 +3,7 @@
 #include "libthread/ScopedMutex.h"
 #include "libthread/SharedMutex.h"
 #include "libthread/Thread.h"
-#include "libthread/tests/LambdaTask.h"
+#include "libbase/tests/LambdaTask.h"
 
 #include "libdebug/Assert.h"
 
@@ -15,7 +15,7 @@
 
 using namespace tamrix;
 using thread::Thread;
-using thread::test::task;
+using base::test::task;
 
 TEST(MutexTest, SerialisesThreads)
 {

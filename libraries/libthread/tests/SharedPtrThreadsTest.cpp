@@ -2,7 +2,7 @@
 #include "libbase/SharedPtr.h"
 
 #include "libthread/Thread.h"
-#include "libthread/tests/LambdaTask.h"
+#include "libbase/tests/LambdaTask.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 using namespace tamrix;
 using thread::Thread;
-using thread::test::task;
+using base::test::task;
 
 namespace {
 

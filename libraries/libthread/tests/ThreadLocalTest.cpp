@@ -1,7 +1,7 @@
 #include "libthread/ThreadLocal.h"
 
 #include "libthread/Thread.h"
-#include "libthread/tests/LambdaTask.h"
+#include "libbase/tests/LambdaTask.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 using namespace tamrix;
 using thread::Thread;
-using thread::test::task;
+using base::test::task;
 
 namespace {
 

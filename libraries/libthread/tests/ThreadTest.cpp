@@ -2,7 +2,7 @@
 
 #include "libbase/StopWatch.h"
 #include "libdebug/Assert.h"
-#include "libthread/tests/LambdaTask.h"
+#include "libbase/tests/LambdaTask.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 
 using namespace tamrix;
 using thread::Thread;
-using thread::test::task;
+using base::test::task;
 
 namespace {
 
@@ -95,7 +95,7 @@ TEST(ThreadTest, IsAliveUntilTaskAndAtExitTasksEnded)
 TEST(ThreadTest, CreateFromReferenceRunsCallersTask)
 {
     int runs = 0;
-    thread::test::LambdaTask work([&] { ++runs; });
+    base::test::LambdaTask work([&] { ++runs; });
     base::SharedPtr<Thread> t = Thread::create(work);
     t.reset();
     EXPECT_EQ(1, runs);
@@ -139,7 +139,7 @@ TEST(ThreadTest, AtExitTasksRunInOrderAfterTheTask)
 {
     for (bool fail : {false, true}) {
         std::vector<std::string> log;
-        thread::test::LambdaTask byReference([&] { log.push_back("c"); });
+        base::test::LambdaTask byReference([&] { log.push_back("c"); });
         base::SharedPtr<Thread> t = Thread::create(task([&] {
             Thread::atExit(task([&] { log.push_back("a"); }));
             Thread::atExit(task([&] {

@@ -1,4 +1,5 @@
-// A base::Task that runs a lambda, for the scheduler tests.
+// A base::Task that runs a lambda, shared by the tests of every library that
+// starts tasks on threads, fibers or servers.
 #pragma once
 
 #include "libbase/SharedPtr.h"
@@ -8,7 +9,7 @@
 #include <utility>
 
 namespace tamrix {
-namespace scheduler {
+namespace base {
 namespace test {
 
 class LambdaTask : public base::Task {
@@ -26,5 +27,5 @@ inline base::SharedPtr<base::Task> task(std::function<void()> body)
 }
 
 } // namespace test
-} // namespace scheduler
+} // namespace base
 } // namespace tamrix
