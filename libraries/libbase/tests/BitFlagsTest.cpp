@@ -1,6 +1,7 @@
 #include "libbase/BitFlags.h"
 
 #include "libdebug/Exception.h"
+#include "libdebug/tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +29,7 @@ std::vector<int> visit(const Flags& flags)
     return seen;
 }
 
-template <class F>
-std::string assertionOf(F f)
-{
-    try {
-        f();
-    } catch (const debug::AssertionFailed& e) {
-        return e.message();
-    }
-    return "no assertion";
-}
+using debug::test::assertionOf;
 
 const std::string OUT_OF_RANGE = "Assertion '(int)flag >= 0 && flag < (T)NUMBER_OF_BITS' failed";
 

@@ -1,6 +1,7 @@
 #include "libbase/Bitmap.h"
 
 #include "libdebug/Exception.h"
+#include "libdebug/tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,7 @@ Flag flag(int n)
     return static_cast<Flag>(n);
 }
 
-template <class F>
-std::string assertionOf(F f)
-{
-    try {
-        f();
-    } catch (const debug::AssertionFailed& e) {
-        return e.message();
-    }
-    return "no assertion";
-}
+using debug::test::assertionOf;
 
 const std::string OUT_OF_RANGE = "Assertion '(int)flag >= 0 && flag < (T)NUMBER_OF_BITS' failed";
 

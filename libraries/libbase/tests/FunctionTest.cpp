@@ -1,6 +1,7 @@
 #include "libbase/Function.h"
 
 #include "libdebug/Exception.h"
+#include "libdebug/tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -23,16 +24,7 @@ int twice(int x)
     return 2 * x;
 }
 
-template <class F>
-std::string assertionOf(F f)
-{
-    try {
-        f();
-    } catch (const debug::AssertionFailed& e) {
-        return e.message();
-    }
-    return "no assertion";
-}
+using debug::test::assertionOf;
 
 } // namespace
 

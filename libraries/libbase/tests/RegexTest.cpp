@@ -1,6 +1,7 @@
 #include "libbase/Regex.h"
 
 #include "libdebug/Exception.h"
+#include "libdebug/tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -26,16 +27,7 @@ std::string describe(const Regex::Matches& matches)
     return text;
 }
 
-template <class F>
-std::string messageOf(F f)
-{
-    try {
-        f();
-    } catch (const debug::Exception& e) {
-        return e.message();
-    }
-    return "no exception";
-}
+using debug::test::messageOf;
 
 } // namespace
 

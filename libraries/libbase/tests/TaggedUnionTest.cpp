@@ -1,6 +1,7 @@
 #include "libbase/TaggedUnion.h"
 
 #include "libdebug/Exception.h"
+#include "libdebug/tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -29,16 +30,7 @@ int Response::alive = 0;
 using Traits = base::TaggedUnionTraits<base::TaggedAlternative<Request, 1>, base::TaggedAlternative<Response, 102>>;
 using Packet = base::TaggedUnion<Traits>;
 
-template <class F>
-std::string assertionOf(F f)
-{
-    try {
-        f();
-    } catch (const debug::AssertionFailed& e) {
-        return e.message();
-    }
-    return "no assertion";
-}
+using debug::test::assertionOf;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "libdebug/Exception.h"
 #include "libio/Stringify.h"
 #include "libio/StringDevice.h"
+#include "libdebug/tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -36,16 +37,7 @@ std::string printed(const output_shim& shim)
     return printed([&](OutputStream& stream) { stream << shim; });
 }
 
-template <class F>
-std::string messageOf(F f)
-{
-    try {
-        f();
-    } catch (const debug::Exception& e) {
-        return e.message();
-    }
-    return "no exception";
-}
+using debug::test::messageOf;
 
 } // namespace
 

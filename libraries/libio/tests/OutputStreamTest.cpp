@@ -5,6 +5,7 @@
 #include "libio/IoException.h"
 #include "libio/OutputShims.h"
 #include "libio/StringDevice.h"
+#include "libdebug/tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -49,16 +50,7 @@ public:
     int flushes = 0;
 };
 
-template <class F>
-std::string messageOf(F f)
-{
-    try {
-        f();
-    } catch (const debug::Exception& e) {
-        return e.message();
-    }
-    return "no exception";
-}
+using debug::test::messageOf;
 
 } // namespace
 
