@@ -32,6 +32,16 @@ bool rfc2821_isdtext(int c);
 const std::size_t RFC2821_PATH_LIMIT = 256;
 const std::size_t RFC2821_DOMAIN_LIMIT = 255;
 
+// The common form of the shims below: one target string and the most
+// characters it may take.
+class bounded_text_shim : public input_shim {
+protected:
+    bounded_text_shim(std::string& target, std::size_t limit) : m_target(target), m_limit(limit) {}
+
+    std::string& m_target;
+    std::size_t m_limit;
+};
+
 // "<", an optional source route (validated, dropped), a mailbox, ">". The
 // empty path "<>" is not accepted. On failure both targets are cleared.
 class rfc2821_path : public input_shim {
@@ -63,102 +73,70 @@ private:
 };
 
 // A quoted string, else a dot-string; never more than 256 characters.
-class rfc2821_localpart : public input_shim {
+class rfc2821_localpart : public bounded_text_shim {
 public:
     explicit rfc2821_localpart(std::string& target, std::size_t limit = RFC2821_PATH_LIMIT)
-        : m_target(target), m_limit(limit) {}
+        : bounded_text_shim(target, limit) {}
     void parse(InputStream& stream) const override;
-
-private:
-    std::string& m_target;
-    std::size_t m_limit;
 };
 
 // Atoms separated by single dots.
-class rfc2821_dot_string : public input_shim {
+class rfc2821_dot_string : public bounded_text_shim {
 public:
     explicit rfc2821_dot_string(std::string& target, std::size_t limit = RFC2821_PATH_LIMIT)
-        : m_target(target), m_limit(limit) {}
+        : bounded_text_shim(target, limit) {}
     void parse(InputStream& stream) const override;
-
-private:
-    std::string& m_target;
-    std::size_t m_limit;
 };
 
 // atext characters and quoted pairs, at least one.
-class rfc2821_atom : public input_shim {
+class rfc2821_atom : public bounded_text_shim {
 public:
     explicit rfc2821_atom(std::string& target, std::size_t limit = RFC2821_PATH_LIMIT)
-        : m_target(target), m_limit(limit) {}
+        : bounded_text_shim(target, limit) {}
     void parse(InputStream& stream) const override;
-
-private:
-    std::string& m_target;
-    std::size_t m_limit;
 };
 
 // A double quote, the content, a double quote; the target holds the content.
-class rfc2821_quoted_string : public input_shim {
+class rfc2821_quoted_string : public bounded_text_shim {
 public:
     explicit rfc2821_quoted_string(std::string& target, std::size_t limit = RFC2821_PATH_LIMIT)
-        : m_target(target), m_limit(limit) {}
+        : bounded_text_shim(target, limit) {}
     void parse(InputStream& stream) const override;
-
-private:
-    std::string& m_target;
-    std::size_t m_limit;
 };
 
 // qtext characters and quoted pairs, possibly none.
-class rfc2821_quoted_string_content : public input_shim {
+class rfc2821_quoted_string_content : public bounded_text_shim {
 public:
     explicit rfc2821_quoted_string_content(std::string& target,
                                            std::size_t limit = RFC2821_PATH_LIMIT)
-        : m_target(target), m_limit(limit) {}
+        : bounded_text_shim(target, limit) {}
     void parse(InputStream& stream) const override;
-
-private:
-    std::string& m_target;
-    std::size_t m_limit;
 };
 
 // An address literal in square brackets (stored with its brackets), else a
 // domain name.
-class rfc2821_domain : public input_shim {
+class rfc2821_domain : public bounded_text_shim {
 public:
     explicit rfc2821_domain(std::string& target, std::size_t limit = RFC2821_DOMAIN_LIMIT)
-        : m_target(target), m_limit(limit) {}
+        : bounded_text_shim(target, limit) {}
     void parse(InputStream& stream) const override;
-
-private:
-    std::string& m_target;
-    std::size_t m_limit;
 };
 
 // Labels separated by single dots; no trailing dot.
-class rfc2821_domain_name : public input_shim {
+class rfc2821_domain_name : public bounded_text_shim {
 public:
     explicit rfc2821_domain_name(std::string& target, std::size_t limit = RFC2821_DOMAIN_LIMIT)
-        : m_target(target), m_limit(limit) {}
+        : bounded_text_shim(target, limit) {}
     void parse(InputStream& stream) const override;
-
-private:
-    std::string& m_target;
-    std::size_t m_limit;
 };
 
 // One label: letters, digits, hyphens and underscores, not starting with a
 // hyphen; trailing hyphens are left in the stream. Keywords derive from it.
-class rfc2821_ldh_string : public input_shim {
+class rfc2821_ldh_string : public bounded_text_shim {
 public:
     explicit rfc2821_ldh_string(std::string& target, std::size_t limit = RFC2821_DOMAIN_LIMIT)
-        : m_target(target), m_limit(limit) {}
+        : bounded_text_shim(target, limit) {}
     void parse(InputStream& stream) const override;
-
-private:
-    std::string& m_target;
-    std::size_t m_limit;
 };
 
 // Four groups of one to three digits separated by dots (values unchecked).
@@ -198,26 +176,18 @@ private:
 };
 
 // RFC 3461 xtext, decoded ("+41" stores "A"); at least one character.
-class rfc3461_xtext : public input_shim {
+class rfc3461_xtext : public bounded_text_shim {
 public:
-    rfc3461_xtext(std::string& target, std::size_t limit) : m_target(target), m_limit(limit) {}
+    rfc3461_xtext(std::string& target, std::size_t limit) : bounded_text_shim(target, limit) {}
     void parse(InputStream& stream) const override;
-
-private:
-    std::string& m_target;
-    std::size_t m_limit;
 };
 
 // Base64 alphabet characters, then "=" padding; not decoded, possibly
 // empty. A limit of 0 means no limit: for local input only.
-class base64_string : public input_shim {
+class base64_string : public bounded_text_shim {
 public:
-    base64_string(std::string& target, std::size_t limit) : m_target(target), m_limit(limit) {}
+    base64_string(std::string& target, std::size_t limit) : bounded_text_shim(target, limit) {}
     void parse(InputStream& stream) const override;
-
-private:
-    std::string& m_target;
-    std::size_t m_limit;
 };
 
 } // namespace input_shims
