@@ -1,9 +1,10 @@
 # Helpers shared by every library directory.
 #
-# tamrix_library(<name> DEPENDS <libs...> [LINK <system libs...>])
-#   Builds lib<name> from the .cpp files of the current directory and of its
-#   posix/ directory. Headers are included as "lib<name>/Header.h", with
-#   libraries/ on the include path.
+# tamrix_library(<name> DEPENDS <libs...> [LINK <system libs...>] [DIRS <subdirs...>])
+#   Builds lib<name> from the .cpp files of the current directory, of its
+#   posix/ directory and of the listed sub-directories. Headers are included
+#   with their directory below libraries/, sdk/lib/ or daemon/src/
+#   ("libsmtp/Header.h", "libhtml/Node.h", "config/policy/Config.h").
 #
 # tamrix_tests(<name> [DEPENDS <extra libs...>])
 #   Builds one GoogleTest executable from tests/*.cpp and registers its tests
@@ -12,14 +13,17 @@
 include(GoogleTest)
 
 function(tamrix_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;LINK" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
-       ${CMAKE_CURRENT_SOURCE_DIR}/posix/*.cpp)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LINK;DIRS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/posix/*.cpp)
+  foreach(dir ${ARG_DIRS})
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   add_library(${name} STATIC ${sources})
   string(REGEX REPLACE "^lib" "tamrix_" output ${name})
   set_target_properties(${name} PROPERTIES OUTPUT_NAME ${output})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/libraries)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/libraries
+                             ${PROJECT_SOURCE_DIR}/sdk/lib ${PROJECT_SOURCE_DIR}/daemon/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_LINK})
 endfunction()
 
