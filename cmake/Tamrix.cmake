@@ -12,6 +12,13 @@
 
 include(GoogleTest)
 
+# One precompiled header of the test framework, shared by every test
+# executable: it is built once instead of once per library.
+add_library(tamrix_test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/TestPch.cpp)
+target_link_libraries(tamrix_test_pch PRIVATE GTest::gmock GTest::gtest)
+target_compile_options(tamrix_test_pch PRIVATE -O0)
+target_precompile_headers(tamrix_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+
 function(tamrix_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;LINK;DIRS" ${ARGN})
   set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/posix/*.cpp)
@@ -39,9 +46,9 @@ function(tamrix_tests name)
   target_compile_definitions(${name}_tests PRIVATE
                              TAMRIX_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
   # Test code is compiled for build speed: no optimisation, and the test
-  # framework's headers parsed once per test executable.
+  # framework's headers parsed once for the whole project.
   target_compile_options(${name}_tests PRIVATE -O0)
-  target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  target_precompile_headers(${name}_tests REUSE_FROM tamrix_test_pch)
   gtest_discover_tests(${name}_tests
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                        PROPERTIES TIMEOUT 120

@@ -1,0 +1,1 @@
+// Carrier of the test framework's shared precompiled header.
