@@ -50,6 +50,7 @@ function(tamrix_tests name)
   target_compile_options(${name}_tests PRIVATE -O0)
   target_precompile_headers(${name}_tests REUSE_FROM tamrix_test_pch)
   gtest_discover_tests(${name}_tests
+                       TEST_PREFIX "${name}."
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                        PROPERTIES TIMEOUT 120
                        DISCOVERY_TIMEOUT 60)
