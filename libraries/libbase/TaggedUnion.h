@@ -22,9 +22,11 @@ struct TaggedAlternative {
 
 namespace impl {
 
-// Left undefined for a type that is not an alternative.
+// Without a value for a type that is not an alternative, so that the
+// converting constructor drops out of overload resolution for it instead of
+// breaking the compilation of every comparison in reach.
 template <class T, class... Alternatives>
-struct FindTag;
+struct FindTag {};
 
 template <class T, class U, int TAG, class... Rest>
 struct FindTag<T, TaggedAlternative<U, TAG>, Rest...> : FindTag<T, Rest...> {};

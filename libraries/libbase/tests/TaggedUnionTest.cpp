@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -96,3 +97,9 @@ TEST(TaggedUnionTest, WrongOrMissingAlternativeIsRefused)
     Packet copy(empty);
     EXPECT_EQ(assertionOf([&] { copy.type(); }), "Assertion 'm_capsule != 0' failed");
 }
+
+// A type that is no alternative does not convert: an operator taking a
+// union must not break comparisons of unrelated types in the same namespace.
+static_assert(std::is_constructible<Packet, Request>::value, "an alternative converts");
+static_assert(!std::is_constructible<Packet, std::string>::value, "another type does not");
+static_assert(!std::is_convertible<int, Packet>::value, "another type does not");
