@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <utility>
 
 namespace tamrix {
 namespace base {
@@ -49,6 +50,7 @@ struct tree_node_base {
 template <class T>
 struct tree_node : tree_node_base<T> {
     explicit tree_node(const T& v) : value(v), parent(nullptr), prev(nullptr), next(nullptr) {}
+    explicit tree_node(T&& v) : value(std::move(v)), parent(nullptr), prev(nullptr), next(nullptr) {}
 
     T value;
     // The tree itself for a top-level node; null while detached.
@@ -290,6 +292,18 @@ public:
         return sibling_iterator(parent, created);
     }
 
+    // A new node holding value as the last child of position's node; at the
+    // end position (no node) as the last top-level node. The result walks
+    // below the same top as position.
+    iterator append(iterator position, const T& value)
+    {
+        return appendNode(position, allocate(value));
+    }
+    iterator append(iterator position, T&& value)
+    {
+        return appendNode(position, allocate(std::move(value)));
+    }
+
     // Links a detached node between two neighbours below parent.
     void inject(node_type* node, node_base_type* parent, node_type* prev, node_type* next)
     {
@@ -351,6 +365,13 @@ public:
         }
     }
 
+    // Unlinks the node and frees it with its subtree.
+    void remove(node_type* node)
+    {
+        TAMRIX_ASSERT(node != 0);
+        dealloc(node);
+    }
+
     // Frees the node at position with its subtree; returns its next sibling.
     sibling_iterator erase(sibling_iterator position)
     {
@@ -392,16 +413,31 @@ private:
         return current;
     }
 
-    node_type* allocate(const T& value)
+    template <class V>
+    node_type* allocate(V&& value)
     {
         node_type* created = traits::allocate(m_alloc, 1);
         try {
-            traits::construct(m_alloc, created, value);
+            traits::construct(m_alloc, created, std::forward<V>(value));
         } catch (...) {
             traits::deallocate(m_alloc, created, 1);
             throw;
         }
         return created;
+    }
+
+    iterator appendNode(iterator position, node_type* created)
+    {
+        node_base_type* parent = position.node();
+        if (!parent)
+            parent = this;
+        try {
+            inject(created, parent, parent->lastChild, nullptr);
+        } catch (...) {
+            release(created);
+            throw;
+        }
+        return iterator(position.top(), created);
     }
 
     void release(node_type* node)

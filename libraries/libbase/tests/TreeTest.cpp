@@ -268,3 +268,58 @@ TEST(TreeTest, DeepChainNeedsNoRecursion)
     EXPECT_EQ(chain.subtreeSize, DeepChain::DEPTH - 2);
     EXPECT_EQ(chain.live, 0);
 }
+
+TEST(TreeTest, AppendAddsLastChildOrTopLevelNode)
+{
+    StringTree tree;
+    // At the end position of an empty tree: the only top-level node.
+    StringTree::iterator root = tree.append(tree.end(), "root");
+    EXPECT_EQ(tree.firstChild, root.node());
+    EXPECT_EQ(tree.lastChild, root.node());
+    EXPECT_EQ(root.node()->parent, &tree);
+    EXPECT_EQ(root.top(), &tree);
+
+    StringTree::iterator a = tree.append(root, "a");
+    std::string moved = "b";
+    StringTree::iterator b = tree.append(root, std::move(moved));
+    tree.append(a, "a1");
+    tree.append(tree.end(), "second");
+    EXPECT_EQ(preOrder(tree), (std::vector<std::string>{"root", "a", "a1", "b", "second"}));
+    EXPECT_EQ(root.node()->lastChild, b.node());
+    EXPECT_EQ(b.node()->prev, a.node());
+    // The new position walks below the same top as the one given.
+    StringTree::iterator sub = tree.append(StringTree::beginSubtree(a.node()), "a1x");
+    EXPECT_EQ(sub.top(), a.node());
+    EXPECT_EQ(std::vector<std::string>(sub, StringTree::endSubtree(a.node())),
+              (std::vector<std::string>{"a1x"}));
+}
+
+TEST(TreeTest, RemoveFreesSubtreeAndRelinksNeighbours)
+{
+    long live = 0;
+    typedef base::Tree<std::string, CountingAllocator<std::string>> CountedTree;
+    {
+        CountedTree tree{CountingAllocator<std::string>(&live)};
+        CountedTree::iterator root = tree.append(tree.end(), "root");
+        CountedTree::iterator a = tree.append(root, "a");
+        CountedTree::iterator b = tree.append(root, "b");
+        tree.append(b, "b1");
+        tree.append(b, "b2");
+        CountedTree::iterator c = tree.append(root, "c");
+        EXPECT_EQ(live, 6);
+
+        tree.remove(b.node());
+        EXPECT_EQ(live, 3);
+        EXPECT_EQ(a.node()->next, c.node());
+        EXPECT_EQ(c.node()->prev, a.node());
+        EXPECT_EQ(children(root.node()), (std::vector<std::string>{"a", "c"}));
+
+        // A detached node is removed as well; its former parent is untouched.
+        CountedTree::unlink(c.node());
+        tree.remove(c.node());
+        EXPECT_EQ(live, 2);
+        EXPECT_EQ(root.node()->lastChild, a.node());
+        EXPECT_EQ(root.node()->size(), 1u);
+    }
+    EXPECT_EQ(live, 0);
+}
