@@ -1,0 +1,58 @@
+#include "libsnmp/requests/MessageProcessor.h"
+
+#include "libdebug/Exception.h"
+
+#include <vector>
+
+namespace tamrix {
+namespace snmp {
+namespace requests {
+
+namespace {
+
+// What the enclosing lengths (message, PDU, binding list) may grow by when
+// the bindings are added: up to three more length octets each.
+constexpr std::size_t LENGTH_GROWTH = 9;
+
+} // namespace
+
+MessageProcessor::MessageProcessor(object::Object& root, const std::string& community, std::size_t maxMessageSize)
+    : m_processor(root), m_community(community), m_maxMessageSize(maxMessageSize)
+{
+}
+
+MessageProcessor::~MessageProcessor() = default;
+
+void MessageProcessor::checkVersion(data::Version version) const
+{
+    if (version != data::VERSION_1 && version != data::VERSION_2C)
+        throw debug::Exception("unsupported SNMP protocol version", __FILE__, __LINE__);
+}
+
+void MessageProcessor::checkCommunity(const std::string& community) const
+{
+    if (community != m_community)
+        throw debug::Exception("authentication failed", __FILE__, __LINE__);
+}
+
+void MessageProcessor::process(const data::Message& request, data::Message& response, const net::SocketAddress&) const
+{
+    checkVersion(request.version);
+    checkCommunity(request.community);
+    response = request;
+
+    // The message without bindings tells what is left for them.
+    data::VariableList variables;
+    variables.swap(response.data.pdu.variables);
+    std::vector<unsigned char> shell;
+    data::encode(response, shell);
+    variables.swap(response.data.pdu.variables);
+    const std::size_t overhead = shell.size() + LENGTH_GROWTH;
+    const std::size_t budget = m_maxMessageSize > overhead ? m_maxMessageSize - overhead : 0;
+
+    m_processor.process(response.data.pdu, budget);
+}
+
+} // namespace requests
+} // namespace snmp
+} // namespace tamrix

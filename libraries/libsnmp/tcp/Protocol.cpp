@@ -1,0 +1,104 @@
+#include "libsnmp/tcp/Protocol.h"
+
+#include "libdebug/Exception.h"
+#include "libio/InputShims.h"
+#include "libio/InputStream.h"
+#include "libio/IoException.h"
+#include "libio/OutputStream.h"
+#include "libio/VectorDevice.h"
+#include "libnet/CancelableSocket.h"
+#include "libnet/SocketAddress.h"
+#include "libsnmp/data/Message.h"
+#include "libsnmp/requests/MessageProcessor.h"
+#include "libsnmp/shims/Asn1Shims.h"
+#include "libsnmp/shims/SmiShims.h"
+#include "libsnmp/tcp/ServerConfig.h"
+
+namespace tamrix {
+namespace snmp {
+namespace tcp {
+
+Protocol::Protocol(base::SharedPtr<net::Socket> socket, base::SharedPtr<requests::MessageProcessor> processor,
+                   const ServerConfig& config)
+    : server::Protocol(socket),
+      m_socket(base::make_shared<net::CancelableSocket>(socket, base::Timeout(POLL_INTERVAL))),
+      m_processor(processor),
+      m_maxMessageSize(config.maxMessageSize),
+      m_idleTimeout(config.idleTimeout),
+      m_sendTimeout(config.sendTimeout)
+{
+}
+
+Protocol::~Protocol() = default;
+
+void Protocol::run()
+{
+    try {
+        serve();
+    } catch (...) {
+        // The connection ends without a word.
+    }
+}
+
+void Protocol::shutdown()
+{
+    m_socket->cancel(net::IO_READ | net::IO_WRITE);
+}
+
+void Protocol::serve()
+{
+    const net::SocketAddress peer = m_socket->peerAddress();
+    io::InputStream input(*m_socket);
+    std::vector<unsigned char> bytes;
+    std::vector<unsigned char> reply;
+    for (;;) {
+        // The next request must arrive whole within the idle time-out.
+        m_socket->setConnectionTimeout(m_idleTimeout);
+        if (input.peek() < 0)
+            return;
+
+        // The outer identifier and length first: a message that is too long
+        // is refused before its contents are read.
+        const int64_t start = input.tell();
+        uint32_t length = 0;
+        input >> shims::in::require_smi_type(data::SMI_SEQUENCE) >> shims::in::asn1_length(length);
+        const uint64_t head = static_cast<uint64_t>(input.tell() - start);
+        if (head + length > MAX_MESSAGE_SIZE)
+            throw io::ParseFailed("SNMP message too long", __FILE__, __LINE__);
+
+        // The message again as one element: identifier, shortest length,
+        // contents.
+        bytes.clear();
+        {
+            io::VectorDevice device(bytes, io::OPEN_WRITE | io::OPEN_APPEND);
+            io::OutputStream output(device);
+            output << shims::out::asn1_tag(0x30) << shims::out::asn1_length(length);
+            output.flush();
+        }
+        const std::size_t offset = bytes.size();
+        bytes.resize(offset + length);
+        if (length)
+            input >> io::input_shims::bytes(bytes.data() + offset, length);
+
+        data::Message request;
+        data::decode(bytes, request, m_processor.get());
+        data::Message response;
+        m_processor->process(request, response, peer);
+        data::encode(response, reply);
+        if (reply.size() > m_maxMessageSize)
+            throw debug::Exception("SNMP response too long", __FILE__, __LINE__);
+        send(reply);
+    }
+}
+
+void Protocol::send(const std::vector<unsigned char>& bytes)
+{
+    m_socket->setConnectionTimeout(m_sendTimeout);
+    std::size_t done = 0;
+    while (done < bytes.size())
+        done += m_socket->write(bytes.data() + done, bytes.size() - done);
+}
+
+} // namespace tcp
+} // namespace snmp
+} // namespace tamrix
