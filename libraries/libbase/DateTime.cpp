@@ -146,12 +146,15 @@ std::string number(int64_t value, uint32_t width)
     return itostr<int64_t>(value, 10, width);
 }
 
-// The digits after "0." of the fraction printed with that many decimals.
+// The digits after "0." of the fraction printed with that many decimals,
+// rounded; a fraction that would round up to the next second prints all
+// nines instead, since the seconds before it are printed apart and cannot
+// take the carry (zeros would put the time a second early).
 std::string fractionDigits(double fraction, uint32_t decimals)
 {
     const std::string text = ftostr<double>(fraction, decimals, 0);
     if (text[0] != '0')
-        return std::string(decimals, '0');
+        return std::string(decimals, '9');
     return text.size() > 2 ? text.substr(2) : std::string();
 }
 

@@ -15,8 +15,6 @@ const std::uint32_t SEED_FACTOR = 1812433253u;
 
 } // namespace
 
-const std::uint32_t MersenneTwister::STATE_SIZE;
-
 MersenneTwister::MersenneTwister(std::uint32_t seed) : m_index(STATE_SIZE)
 {
     m_state[0] = seed;

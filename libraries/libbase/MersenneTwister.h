@@ -10,7 +10,7 @@ namespace base {
 
 class MersenneTwister {
 public:
-    static const std::uint32_t STATE_SIZE = 624;
+    static constexpr std::uint32_t STATE_SIZE = 624;
 
     explicit MersenneTwister(std::uint32_t seed);
 

@@ -163,9 +163,6 @@ public:
 
 std::string Regex::NO_MORE_ARGS;
 
-const uint32_t Regex::DEFAULT_MATCH_LIMIT;
-const uint32_t Regex::DEFAULT_DEPTH_LIMIT;
-
 uint64_t Regex::Match::begin() const
 {
     TAMRIX_ASSERT(m_used);

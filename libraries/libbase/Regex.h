@@ -89,8 +89,8 @@ public:
     // nesting depth of backtracking points. No ordinary pattern reaches them;
     // a pattern that backtracks catastrophically on a crafted subject does,
     // and then fails with RegexFailed instead of spending seconds of CPU.
-    static const uint32_t DEFAULT_MATCH_LIMIT = 1000000;
-    static const uint32_t DEFAULT_DEPTH_LIMIT = 5000;
+    static constexpr uint32_t DEFAULT_MATCH_LIMIT = 1000000;
+    static constexpr uint32_t DEFAULT_DEPTH_LIMIT = 5000;
 
     // The empty regex: it matches everything, with an empty match.
     Regex();

@@ -12,10 +12,7 @@ BlowfishDecrypter::BlowfishDecrypter(const void* key, std::size_t keyLength)
 {
 }
 
-BlowfishDecrypter::~BlowfishDecrypter()
-{
-    delete m_impl;
-}
+BlowfishDecrypter::~BlowfishDecrypter() = default;
 
 void BlowfishDecrypter::reset()
 {

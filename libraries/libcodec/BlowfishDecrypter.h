@@ -5,6 +5,7 @@
 // failure; nothing else throws.
 #pragma once
 
+#include "libbase/UniquePtr.h"
 #include "libcodec/Codec.h"
 
 namespace tamrix {
@@ -26,7 +27,7 @@ public:
     std::size_t minOutputSize() const override { return 1; }
 
 private:
-    BlowfishImpl* m_impl;
+    base::UniquePtr<BlowfishImpl> m_impl;
 };
 
 } // namespace codec

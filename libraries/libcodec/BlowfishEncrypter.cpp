@@ -12,10 +12,7 @@ BlowfishEncrypter::BlowfishEncrypter(const void* key, std::size_t keyLength)
 {
 }
 
-BlowfishEncrypter::~BlowfishEncrypter()
-{
-    delete m_impl;
-}
+BlowfishEncrypter::~BlowfishEncrypter() = default;
 
 void BlowfishEncrypter::reset()
 {

@@ -24,20 +24,17 @@ const std::size_t MAX_KEY_LENGTH = 72;
 
 } // namespace
 
-BlowfishImpl::BlowfishImpl(const void* key, std::size_t keyLength) : m_schedule(nullptr), m_position(0)
+BlowfishImpl::BlowfishImpl(const void* key, std::size_t keyLength) : m_position(0)
 {
     // OpenSSL would read a byte of an empty key.
     TAMRIX_ASSERT(keyLength > 0);
-    m_schedule = new KeySchedule;
+    m_schedule.reset(new KeySchedule);
     const int length = static_cast<int>(keyLength < MAX_KEY_LENGTH ? keyLength : MAX_KEY_LENGTH);
     BF_set_key(&m_schedule->key, length, static_cast<const unsigned char*>(key));
     reset();
 }
 
-BlowfishImpl::~BlowfishImpl()
-{
-    delete m_schedule;
-}
+BlowfishImpl::~BlowfishImpl() = default;
 
 void BlowfishImpl::reset()
 {

@@ -4,6 +4,8 @@
 // returns to it. Output has the length of the input.
 #pragma once
 
+#include "libbase/UniquePtr.h"
+
 #include <cstddef>
 
 namespace tamrix {
@@ -24,7 +26,7 @@ public:
 private:
     struct KeySchedule;
 
-    KeySchedule* m_schedule;
+    base::UniquePtr<KeySchedule> m_schedule;
     unsigned char m_feedback[8];
     int m_position;
 };

@@ -115,7 +115,6 @@ CodecDevice::~CodecDevice()
         flush();
     } catch (...) {
     }
-    delete m_impl;
 }
 
 std::size_t CodecDevice::read(void* buffer, std::size_t size)

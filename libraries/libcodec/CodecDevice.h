@@ -8,6 +8,7 @@
 #pragma once
 
 #include "libbase/SharedPtr.h"
+#include "libbase/UniquePtr.h"
 #include "libio/Device.h"
 
 namespace tamrix {
@@ -40,7 +41,7 @@ public:
 
 private:
     class Implementation;
-    Implementation* m_impl;
+    base::UniquePtr<Implementation> m_impl;
 };
 
 } // namespace io

@@ -5,7 +5,9 @@
 namespace tamrix {
 namespace codec {
 
-const char ENCODE_MAP[66] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
+// constexpr, so that the decode map below can be built from it at compile
+// time.
+constexpr char ENCODE_MAP[66] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
 
 namespace {
 

@@ -40,10 +40,7 @@ Hmac::Hmac(base::SharedPtr<Digest> digest, const std::string& key) : m_impl(new 
     reset();
 }
 
-Hmac::~Hmac()
-{
-    delete m_impl;
-}
+Hmac::~Hmac() = default;
 
 void Hmac::reset()
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "libbase/SharedPtr.h"
+#include "libbase/UniquePtr.h"
 #include "libcodec/Digest.h"
 
 #include <string>
@@ -12,7 +13,7 @@
 namespace tamrix {
 namespace codec {
 
-class Hmac : public Digest {
+class Hmac final : public Digest {
 public:
     // Uses the digest without owning it; it must outlive the Hmac.
     Hmac(Digest& digest, const std::string& key);
@@ -29,7 +30,7 @@ public:
 
 private:
     class Implementation;
-    Implementation* m_impl;
+    base::UniquePtr<Implementation> m_impl;
 };
 
 } // namespace codec

@@ -36,6 +36,18 @@ bool QuotedPrintableDecoder::consume(const void** input, std::size_t* inputLengt
         inLength -= n;
     };
 
+    // Invalid "=": refused in STRICT mode with the cursors in front of it,
+    // written unchanged in LENIENT mode.
+    auto invalid = [&]() {
+        if (m_mode == STRICT) {
+            store();
+            throw InvalidCodecInput("Invalid quoted printable encoded data", __FILE__, __LINE__);
+        }
+        *out++ = '=';
+        --outLength;
+        skip(1);
+    };
+
     while (inLength > 0 && outLength > 0) {
         if (in[0] != '=') {
             *out++ = in[0];
@@ -43,26 +55,43 @@ bool QuotedPrintableDecoder::consume(const void** input, std::size_t* inputLengt
             skip(1);
             continue;
         }
-        if (inLength < 3 && !final)
+        // A soft line break: "=", blanks (trailing white space a transport
+        // may have added), LF or CR LF; at the end of final input the line
+        // end may be missing.
+        std::size_t blanks = 0;
+        while (1 + blanks < inLength && blanks <= MAX_SOFT_BREAK_BLANKS &&
+               (in[1 + blanks] == ' ' || in[1 + blanks] == '\t'))
+            ++blanks;
+        if (blanks <= MAX_SOFT_BREAK_BLANKS) {
+            const std::size_t end = 1 + blanks;
+            if (end == inLength) {
+                if (!final)
+                    break;
+                skip(end);
+                continue;
+            }
+            if (in[end] == '\n') {
+                skip(end + 1);
+                continue;
+            }
+            if (in[end] == '\r') {
+                if (end + 1 == inLength && !final)
+                    break;
+                if (end + 1 < inLength && in[end + 1] == '\n') {
+                    skip(end + 2);
+                    continue;
+                }
+            }
+        }
+        if (blanks == 0 && inLength < 3 && !final)
             break;
-        if (inLength >= 2 && in[1] == '\n') {
-            skip(2);
-        } else if (inLength >= 3 && in[1] == '\r' && in[2] == '\n') {
-            skip(3);
-        } else if (inLength < 3) {
-            skip(inLength);
-        } else if (std::isxdigit(in[1]) && std::isxdigit(in[2])) {
+        if (blanks == 0 && inLength >= 3 && std::isxdigit(in[1]) && std::isxdigit(in[2])) {
             *out++ = static_cast<unsigned char>(hexValue(in[1]) * 16 + hexValue(in[2]));
             --outLength;
             skip(3);
-        } else if (m_mode == STRICT) {
-            store();
-            throw InvalidCodecInput("Invalid quoted printable encoded data", __FILE__, __LINE__);
-        } else {
-            *out++ = '=';
-            --outLength;
-            skip(1);
+            continue;
         }
+        invalid();
     }
     store();
     return inLength == 0;

@@ -61,6 +61,23 @@ bool QuotedPrintableEncoder::consume(const void** input, std::size_t* inputLengt
             ++in;
             --inLength;
             continue;
+        } else if (c == '\r' && (inLength > 1 || !final)) {
+            // A CR LF is one line end, never split by a soft line break;
+            // whether the LF follows is known only with more input.
+            if (inLength == 1)
+                break;
+            if (in[1] == '\n') {
+                if (outLength < 2)
+                    break;
+                *out++ = '\r';
+                *out++ = '\n';
+                outLength -= 2;
+                m_column = 0;
+                in += 2;
+                inLength -= 2;
+                continue;
+            }
+            escape = false;
         } else {
             escape = !(c == '\r' || (c >= 0x21 && c <= 0x7E));
         }

@@ -1,7 +1,8 @@
 // Quoted-printable encoder: "=", control characters and bytes from 0x80 up
 // become "=" and two upper-case hex digits, as do a blank before a line end
 // or at the end of final input; a soft line break "=" CR LF is written once
-// a line has reached 72 columns. Never throws.
+// a line has reached 72 columns, never between the CR and LF of a line end.
+// Never throws.
 #pragma once
 
 #include "libcodec/Codec.h"

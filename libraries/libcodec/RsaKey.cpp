@@ -88,7 +88,7 @@ RsaKey::RsaKey(Implementation* impl) : m_impl(impl)
 {
 }
 
-RsaKey::RsaKey(const void* der, std::size_t length, const RsaKeyType& type) : m_impl(nullptr)
+RsaKey::RsaKey(const void* der, std::size_t length, const RsaKeyType& type)
 {
     const unsigned char* p = static_cast<const unsigned char*>(der);
     const long size = static_cast<long>(length > LONG_MAX ? LONG_MAX : length);
@@ -98,10 +98,10 @@ RsaKey::RsaKey(const void* der, std::size_t length, const RsaKeyType& type) : m_
         ERR_clear_error();
         throw debug::Exception("Invalid RSA key data", __FILE__, __LINE__);
     }
-    m_impl = new Implementation(key, type);
+    m_impl.reset(new Implementation(key, type));
 }
 
-RsaKey::RsaKey(const std::string& pem, const RsaKeyType& type) : m_impl(nullptr)
+RsaKey::RsaKey(const std::string& pem, const RsaKeyType& type)
 {
     MemoryBio input(pem);
     EVP_PKEY* key = nullptr;
@@ -121,15 +121,15 @@ RsaKey::RsaKey(const std::string& pem, const RsaKeyType& type) : m_impl(nullptr)
         ERR_clear_error();
         throw debug::Exception("Can't create key from PEM string: " + reason, __FILE__, __LINE__);
     }
-    m_impl = new Implementation(key, type);
+    m_impl.reset(new Implementation(key, type));
 }
 
-RsaKey::RsaKey(const RsaKey& other) : m_impl(nullptr)
+RsaKey::RsaKey(const RsaKey& other)
 {
     EVP_PKEY* key = EVP_PKEY_dup(other.m_impl->key);
     if (!key)
         throw debug::Exception(openSslReason(), __FILE__, __LINE__);
-    m_impl = new Implementation(key, other.m_impl->type);
+    m_impl.reset(new Implementation(key, other.m_impl->type));
 }
 
 RsaKey& RsaKey::operator=(const RsaKey& other)
@@ -139,10 +139,7 @@ RsaKey& RsaKey::operator=(const RsaKey& other)
     return *this;
 }
 
-RsaKey::~RsaKey()
-{
-    delete m_impl;
-}
+RsaKey::~RsaKey() = default;
 
 void RsaKey::swap(RsaKey& other)
 {

@@ -5,6 +5,8 @@
 // OpenSSL's reason. No passphrase is ever supplied or asked for.
 #pragma once
 
+#include "libbase/UniquePtr.h"
+
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -41,7 +43,7 @@ private:
     class Implementation;
     explicit RsaKey(Implementation* impl);
 
-    Implementation* m_impl;
+    base::UniquePtr<Implementation> m_impl;
 };
 
 } // namespace codec

@@ -26,10 +26,7 @@ Sha1Digest::Sha1Digest() : m_impl(new Implementation)
     reset();
 }
 
-Sha1Digest::~Sha1Digest()
-{
-    delete m_impl;
-}
+Sha1Digest::~Sha1Digest() = default;
 
 void Sha1Digest::reset()
 {

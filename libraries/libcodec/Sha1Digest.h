@@ -2,12 +2,13 @@
 // less is an assertion failure.
 #pragma once
 
+#include "libbase/UniquePtr.h"
 #include "libcodec/Digest.h"
 
 namespace tamrix {
 namespace codec {
 
-class Sha1Digest : public Digest {
+class Sha1Digest final : public Digest {
 public:
     static constexpr std::size_t DIGEST_SIZE = 20;
     static constexpr std::size_t BLOCK_SIZE = 64;
@@ -25,7 +26,7 @@ public:
 
 private:
     class Implementation;
-    Implementation* m_impl;
+    base::UniquePtr<Implementation> m_impl;
 };
 
 } // namespace codec

@@ -14,12 +14,14 @@ input_shim::~input_shim() = default;
 bool peek(InputStream& stream, const input_shim& shim)
 {
     RewindGuard guard(stream);
+    bool matched = true;
     try {
         shim.parse(stream);
     } catch (const MatchFailed&) {
-        return false;
+        matched = false;
     }
-    return true;
+    guard.restore();
+    return matched;
 }
 
 bool tryparse(InputStream& stream, const input_shim& shim)
@@ -28,6 +30,7 @@ bool tryparse(InputStream& stream, const input_shim& shim)
     try {
         shim.parse(stream);
     } catch (const MatchFailed&) {
+        guard.restore();
         return false;
     }
     guard.setPosition(stream.tell());
@@ -54,7 +57,7 @@ InputStream& operator>>(InputStream& stream, char& c)
 InputStream& operator>>(InputStream& stream, std::string& word)
 {
     input_shims::skip_ws.parse(stream);
-    input_shims::sequence_not_of(word, "\t\n\r ").parse(stream);
+    input_shims::sequence_not_of(word, "\t\n\r ", 1, UNBOUNDED).parse(stream);
     return stream;
 }
 

@@ -26,10 +26,12 @@ inline InputStream& operator>>(InputStream& stream, const input_shim& shim)
     return stream;
 }
 
-// Whether the shim matches here; the stream is left where it was.
+// Whether the shim matches here; the stream is left where it was, or, when
+// its history no longer reaches back that far, RewindFailed.
 bool peek(InputStream& stream, const input_shim& shim);
 // Runs the shim, keeping what it consumed on success; on MatchFailed the
-// stream goes back and the result is false. Other failures pass through.
+// stream goes back and the result is false (RewindFailed when it cannot go
+// back). Other failures pass through.
 bool tryparse(InputStream& stream, const input_shim& shim);
 // Runs the shim over a text and returns the count of bytes consumed; the
 // whole text need not be used.

@@ -274,7 +274,7 @@ void sequence_of::parse(InputStream& stream) const
             break;
         stream.get();
         m_target.push_back(static_cast<char>(c));
-        if (m_maximum != 0 && m_target.size() > m_maximum)
+        if (m_target.size() > m_maximum)
             sizeExceeded("Sequence", __FILE__, __LINE__);
     }
     if (m_minimum != 0 && m_target.size() < m_minimum)
@@ -307,7 +307,7 @@ void line::parse(InputStream& stream) const
         if (c == '\n')
             return;
         m_target.push_back(static_cast<char>(c));
-        if (m_maximum != 0 && m_target.size() > m_maximum)
+        if (m_target.size() > m_maximum)
             sizeExceeded("line", __FILE__, __LINE__);
     }
 }
@@ -347,6 +347,21 @@ void bytes::parse(InputStream& stream) const
         if (n == 0)
             prematureEof(__FILE__, __LINE__);
         p += n;
+        left -= n;
+    }
+}
+
+void fixed_string::parse(InputStream& stream) const
+{
+    m_target.clear();
+    char chunk[4096];
+    std::uint64_t left = m_length;
+    while (left != 0) {
+        const std::size_t n =
+            stream.read(chunk, left < sizeof(chunk) ? static_cast<std::size_t>(left) : sizeof(chunk));
+        if (n == 0)
+            prematureEof(__FILE__, __LINE__);
+        m_target.append(chunk, n);
         left -= n;
     }
 }

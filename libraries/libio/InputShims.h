@@ -6,8 +6,10 @@
 // mismatch (choices rewind and try on), ParseFailed "Premature EOF" or
 // "Number overflow", SizeExceeded "Sequence" or "line" past a maximum.
 //
-// A maximum of 0 means no maximum: unbounded reads are for local files; a
-// parser of network input passes explicit maxima.
+// Every maximum is explicit: `line` and `sequence_of` take theirs as a
+// required argument, and a read that wants no bound says so by passing
+// io::UNBOUNDED. Unbounded reads are for local files only; a parser of
+// network input passes a real maximum. A maximum of 0 is a maximum of 0.
 #pragma once
 
 #include "libio/InputShim.h"
@@ -16,12 +18,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <list>
 #include <string>
 #include <utility>
 
 namespace tamrix {
 namespace io {
+
+// The maximum of `line` and `sequence_of` for a read that has no bound:
+// local files only, never a connection.
+inline constexpr std::size_t UNBOUNDED = std::numeric_limits<std::size_t>::max();
+
 namespace input_shims {
 
 // Runs first, then second.
@@ -228,13 +236,13 @@ private:
 
 // The longest run of bytes of a set, into the cleared target. The set text
 // holds characters and ranges "a-z" (bytes below 128); a minus sign at
-// either end stands for itself. Longer than a non-zero maximum is
-// SizeExceeded "Sequence"; shorter than a non-zero minimum MatchFailed
-// "Sequence".
+// either end stands for itself. Longer than the maximum (io::UNBOUNDED for
+// none) is SizeExceeded "Sequence"; shorter than a non-zero minimum
+// MatchFailed "Sequence".
 class sequence_of : public input_shim {
 public:
-    sequence_of(std::string& target, const std::string& set, std::size_t minimum = 1,
-                std::size_t maximum = 0);
+    sequence_of(std::string& target, const std::string& set, std::size_t minimum,
+                std::size_t maximum);
     void parse(InputStream& stream) const override;
 
     bool contains(unsigned char c) const { return (m_mask[c >> 5] >> (c & 31)) & 1; }
@@ -252,16 +260,16 @@ private:
 // As sequence_of over the complement of the set.
 class sequence_not_of : public sequence_of {
 public:
-    sequence_not_of(std::string& target, const std::string& set, std::size_t minimum = 1,
-                    std::size_t maximum = 0);
+    sequence_not_of(std::string& target, const std::string& set, std::size_t minimum,
+                    std::size_t maximum);
 };
 
 // One line into the cleared target, ended by CR, LF, CR LF or the end of
 // input (not stored). Nothing left at all is ParseFailed "Premature EOF";
-// longer than a non-zero maximum is SizeExceeded "line".
+// longer than the maximum (io::UNBOUNDED for none) is SizeExceeded "line".
 class line : public input_shim {
 public:
-    explicit line(std::string& target, std::size_t maximum = 0) : m_target(target), m_maximum(maximum) {}
+    line(std::string& target, std::size_t maximum) : m_target(target), m_maximum(maximum) {}
     void parse(InputStream& stream) const override;
 
 private:
@@ -304,6 +312,20 @@ public:
 private:
     void* m_buffer;
     std::size_t m_size;
+};
+
+// Exactly length bytes into the cleared target; ParseFailed "Premature EOF"
+// if the input ends first. The target grows only with the bytes that
+// arrive, so a length announced by a peer reserves no memory by itself; the
+// caller checks the length against its own limit first.
+class fixed_string : public input_shim {
+public:
+    fixed_string(std::string& target, std::uint64_t length) : m_target(target), m_length(length) {}
+    void parse(InputStream& stream) const override;
+
+private:
+    std::string& m_target;
+    std::uint64_t m_length;
 };
 
 // Consumes exactly count bytes; ParseFailed "Premature EOF" if the input

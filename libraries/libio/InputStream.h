@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace tamrix {
 namespace io {
@@ -77,7 +78,7 @@ private:
     base::SharedPtr<Device> m_device;
     std::size_t m_bufferSize;
     std::size_t m_rewindLimit;
-    unsigned char* m_buffer;
+    std::vector<unsigned char> m_buffer;
     std::size_t m_fill;
     std::size_t m_position;
     std::int64_t m_logicalPosition;

@@ -3,6 +3,7 @@
 #include "libio/InputShims.h"
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
+#include "libio/MemoryDevice.h"
 
 #include <algorithm>
 
@@ -76,6 +77,63 @@ bool equalsNoCase(const std::string& text, const char* lowerCase)
     return i == text.size() && !lowerCase[i];
 }
 
+// Four groups of one to three digits, each 0 to 255, separated by dots.
+bool isIpv4Address(const std::string& text)
+{
+    std::size_t i = 0;
+    for (int group = 0; group < 4; ++group) {
+        if (group != 0) {
+            if (i == text.size() || text[i] != '.')
+                return false;
+            ++i;
+        }
+        unsigned int value = 0;
+        std::size_t digits = 0;
+        for (; i < text.size() && digits < 3 && isDigit(text[i]); ++i, ++digits)
+            value = value * 10 + static_cast<unsigned int>(text[i] - '0');
+        if (digits == 0 || value > 255)
+            return false;
+    }
+    return i == text.size();
+}
+
+// The whole text is an IPv6 address: groups of one to four hexadecimal
+// digits, at most one "::", a dotted IPv4 ending with parts 0 to 255.
+bool isIpv6Address(const std::string& text)
+{
+    MemoryDevice device(text);
+    InputStream stream(device);
+    std::string read;
+    try {
+        ipv6_address_literal(read).parse(stream);
+    } catch (const MatchFailed&) {
+        return false;
+    }
+    if (stream.tell() != static_cast<std::int64_t>(text.size()))
+        return false;
+    if (text.find('.') == std::string::npos)
+        return true;
+    return isIpv4Address(text.substr(text.rfind(':') + 1));
+}
+
+// A domain as rfc2821_domain stores it: a literal in square brackets must
+// hold a valid address (an IPv4 address, or an IPv6 address after the tag
+// IPv6, in any case); literals with other tags are taken as they are.
+void checkAddressLiteral(const std::string& domain)
+{
+    if (domain.empty() || domain.front() != '[')
+        return;
+    const std::string inner = domain.substr(1, domain.size() - 2);
+    const std::size_t colon = inner.find(':');
+    bool valid = true;
+    if (colon == std::string::npos)
+        valid = isIpv4Address(inner);
+    else if (equalsNoCase(inner.substr(0, colon), "ipv6"))
+        valid = isIpv6Address(inner.substr(colon + 1));
+    if (!valid)
+        mismatch("RFC 2821 Domain", __LINE__);
+}
+
 } // namespace
 
 bool rfc2821_isatext(int c)
@@ -103,24 +161,30 @@ bool rfc2821_isdtext(int c)
 
 void rfc2821_path::parse(InputStream& stream) const
 {
-    if (stream.peek() != '<')
-        mismatch("<", __LINE__);
-    stream.get();
-    std::string route;
-    while (stream.peek() == '@') {
-        stream.get();
-        rfc2821_domain(route, m_limit).parse(stream);
-        const int c = stream.peek();
-        if (c == ',') {
-            stream.get();
-        } else if (c == ':') {
-            stream.get();
-            break;
-        } else {
-            mismatch("RFC 2821 Path", __LINE__);
-        }
-    }
     try {
+        if (stream.peek() != '<')
+            mismatch("<", __LINE__);
+        stream.get();
+        // A source route: "@" domain, more of them after ",", and ":" before
+        // the mailbox.
+        std::string route;
+        if (stream.peek() == '@') {
+            for (;;) {
+                stream.get();
+                rfc2821_domain(route, m_limit).parse(stream);
+                checkAddressLiteral(route);
+                const int c = stream.peek();
+                if (c == ':') {
+                    stream.get();
+                    break;
+                }
+                if (c != ',')
+                    mismatch("RFC 2821 Path", __LINE__);
+                stream.get();
+                if (stream.peek() != '@')
+                    mismatch("RFC 2821 Path", __LINE__);
+            }
+        }
         rfc2821_mailbox(m_localpart, m_domain, std::min<std::size_t>(m_limit, 256)).parse(stream);
         if (stream.peek() != '>')
             mismatch(">", __LINE__);
@@ -142,6 +206,7 @@ void rfc2821_mailbox::parse(InputStream& stream) const
         mismatch("@", __LINE__);
     stream.get();
     rfc2821_domain(m_domain, remaining(m_limit, m_localpart.size())).parse(stream);
+    checkAddressLiteral(m_domain);
 }
 
 void rfc2821_localpart::parse(InputStream& stream) const
@@ -153,14 +218,14 @@ void rfc2821_localpart::parse(InputStream& stream) const
         rfc2821_dot_string(m_target, limit).parse(stream);
         return;
     }
-    const std::int64_t start = stream.tell();
+    // A dot-string cannot start with a double quote, so when the quoted
+    // string fails the dot-string's failure is known without going back:
+    // the outcome is the same however far the quoted string read.
     try {
         rfc2821_quoted_string(m_target, limit).parse(stream);
-        return;
     } catch (const MatchFailed&) {
-        stream.rewind(start);
+        mismatch("RFC 2821 Atom", __LINE__);
     }
-    rfc2821_dot_string(m_target, limit).parse(stream);
 }
 
 void rfc2821_dot_string::parse(InputStream& stream) const
@@ -280,10 +345,6 @@ void rfc2821_domain_name::parse(InputStream& stream) const
             tooLong("RFC 2821 domain-name", __LINE__);
         rfc2821_ldh_string(label, m_limit - m_target.size()).parse(stream);
         m_target += label;
-        // A label stores its first character unchecked; the name as a whole
-        // still keeps to the limit.
-        if (m_target.size() > m_limit)
-            tooLong("RFC 2821 domain-name", __LINE__);
     }
 }
 
@@ -293,21 +354,26 @@ void rfc2821_ldh_string::parse(InputStream& stream) const
     int c = stream.peek();
     if (!isAlnum(c) && c != '_')
         mismatch("RFC 2821 Ldh-str", __LINE__);
-    stream.get();
-    m_target.push_back(static_cast<char>(c));
     for (;;) {
-        c = stream.peek();
-        if (!isAlnum(c) && c != '-' && c != '_')
-            break;
         stream.get();
         m_target.push_back(static_cast<char>(c));
         if (m_target.size() > m_limit)
             tooLong("RFC 2821 Ldh-str", __LINE__);
+        c = stream.peek();
+        if (!isAlnum(c) && c != '-' && c != '_')
+            break;
     }
-    while (m_target.back() == '-') {
-        m_target.pop_back();
-        stream.rewind(stream.tell() - 1);
-    }
+    // Trailing hyphens are given back. A run longer than the stream is sure
+    // to keep is refused whatever the buffer held, so the outcome does not
+    // depend on how the input arrived.
+    const std::size_t kept = m_target.find_last_not_of('-') + 1;
+    const std::size_t hyphens = m_target.size() - kept;
+    if (hyphens == 0)
+        return;
+    if (hyphens > stream.rewindLimit())
+        mismatch("RFC 2821 Ldh-str", __LINE__);
+    m_target.resize(kept);
+    stream.rewind(stream.tell() - static_cast<std::int64_t>(hyphens));
 }
 
 void ipv4_address_literal::parse(InputStream& stream) const
@@ -335,7 +401,6 @@ void ipv6_address_literal::parse(InputStream& stream) const
     m_target.clear();
     bool doubleColon = false;
     bool afterDoubleColon = false;
-    bool endsWithDoubleColon = false;
     unsigned int groups = 0;
     if (stream.peek() == ':') {
         stream.get();
@@ -369,7 +434,6 @@ void ipv6_address_literal::parse(InputStream& stream) const
         if (digits == 0) {
             if (!afterDoubleColon)
                 mismatch("IPv6 address literal", __LINE__);
-            endsWithDoubleColon = true;
             break;
         }
         ++groups;
@@ -384,7 +448,8 @@ void ipv6_address_literal::parse(InputStream& stream) const
             doubleColon = afterDoubleColon = true;
         }
     }
-    const bool valid = !doubleColon ? groups == 8 : groups <= (endsWithDoubleColon ? 6u : 7u);
+    // The double colon stands for at least one group, wherever it is.
+    const bool valid = !doubleColon ? groups == 8 : groups <= 7u;
     if (!valid)
         mismatch("IPv6 address literal", __LINE__);
 }
@@ -449,7 +514,8 @@ void rfc3461_xtext::parse(InputStream& stream) const
 
 void base64_string::parse(InputStream& stream) const
 {
-    sequence_of(m_target, "A-Za-z0-9+/", 0, m_limit).parse(stream);
+    const std::size_t maximum = m_limit == 0 ? UNBOUNDED : static_cast<std::size_t>(m_limit);
+    sequence_of(m_target, "A-Za-z0-9+/", 0, maximum).parse(stream);
     while (stream.peek() == '=' && m_target.size() != m_limit) {
         stream.get();
         m_target.push_back('=');

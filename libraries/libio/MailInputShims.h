@@ -42,8 +42,9 @@ protected:
     std::size_t m_limit;
 };
 
-// "<", an optional source route (validated, dropped), a mailbox, ">". The
-// empty path "<>" is not accepted. On failure both targets are cleared.
+// "<", an optional source route ("@" domain, more after ",", then ":";
+// validated, dropped), a mailbox, ">". The empty path "<>" is not accepted.
+// On any failure both targets are cleared.
 class rfc2821_path : public input_shim {
 public:
     rfc2821_path(std::string& localpart, std::string& domain,
@@ -58,7 +59,9 @@ private:
 };
 
 // Local part "@" domain, or the local part postmaster (any case) alone,
-// which leaves the domain target unchanged.
+// which leaves the domain target unchanged. An address literal must hold a
+// valid address (IPv4 parts 0 to 255, an IPv6 address after the tag IPv6),
+// else MatchFailed "RFC 2821 Domain"; literals with other tags are kept.
 class rfc2821_mailbox : public input_shim {
 public:
     rfc2821_mailbox(std::string& localpart, std::string& domain,
@@ -131,7 +134,9 @@ public:
 };
 
 // One label: letters, digits, hyphens and underscores, not starting with a
-// hyphen; trailing hyphens are left in the stream. Keywords derive from it.
+// hyphen; trailing hyphens are left in the stream (more of them than the
+// stream's rewind limit: MatchFailed). Every character counts against the
+// limit, the first included. Keywords derive from it.
 class rfc2821_ldh_string : public bounded_text_shim {
 public:
     explicit rfc2821_ldh_string(std::string& target, std::size_t limit = RFC2821_DOMAIN_LIMIT)
@@ -149,8 +154,8 @@ private:
     std::string& m_target;
 };
 
-// The textual IPv6 forms, with "::" and an embedded IPv4 text; stored as
-// read.
+// The textual IPv6 forms, with "::" (one group or more, anywhere) and an
+// embedded IPv4 text (values unchecked); stored as read.
 class ipv6_address_literal : public input_shim {
 public:
     explicit ipv6_address_literal(std::string& target) : m_target(target) {}

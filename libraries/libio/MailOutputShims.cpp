@@ -1,7 +1,11 @@
 #include "libio/MailOutputShims.h"
 
 #include "libdebug/Exception.h"
+#include "libio/InputShims.h"
+#include "libio/InputStream.h"
+#include "libio/IoException.h"
 #include "libio/MailInputShims.h"
+#include "libio/MemoryDevice.h"
 #include "libio/OutputStream.h"
 
 namespace tamrix {
@@ -17,23 +21,63 @@ void refuseLineBreaks(const std::string& text, const char* what)
                                               __LINE__);
 }
 
-void printQuoted(OutputStream& stream, const std::string& text)
+void appendQuoted(std::string& out, const std::string& text)
 {
-    stream << '"';
+    out.push_back('"');
     for (const char c : text) {
         if (c == '"' || c == '\\')
-            stream << '\\';
-        stream << c;
+            out.push_back('\\');
+        out.push_back(c);
     }
-    stream << '"';
+    out.push_back('"');
 }
 
+// Atoms of atext separated by single dots: no empty atom, so neither a dot
+// at either end, nor two in a row, nor the empty text.
 bool isDotAtom(const std::string& text)
 {
-    for (const char c : text)
-        if (c != '.' && !input_shims::rfc2821_isatext(static_cast<unsigned char>(c)))
+    if (text.empty() || text.front() == '.' || text.back() == '.')
+        return false;
+    char previous = 0;
+    for (const char c : text) {
+        if (c == '.' ? previous == '.' : !input_shims::rfc2821_isatext(static_cast<unsigned char>(c)))
             return false;
+        previous = c;
+    }
     return true;
+}
+
+// A domain as the reader stores it: a literal gets a backslash before every
+// byte of its content that is not dtext, so that it reads back unchanged.
+void appendDomain(std::string& out, const std::string& domain)
+{
+    if (domain.size() < 2 || domain.front() != '[' || domain.back() != ']') {
+        out += domain;
+        return;
+    }
+    out.push_back('[');
+    for (std::size_t i = 1; i + 1 < domain.size(); ++i) {
+        if (!input_shims::rfc2821_isdtext(static_cast<unsigned char>(domain[i])))
+            out.push_back('\\');
+        out.push_back(domain[i]);
+    }
+    out.push_back(']');
+}
+
+// Whether the mailbox text reads back, as a whole, to the same local part
+// and domain.
+bool readsBack(const std::string& mailbox, const std::string& localpart, const std::string& domain)
+{
+    MemoryDevice device(mailbox);
+    InputStream stream(device);
+    std::string readLocalpart, readDomain;
+    try {
+        input_shims::rfc2821_mailbox(readLocalpart, readDomain, UNBOUNDED).parse(stream);
+    } catch (const ParseFailed&) {
+        return false;
+    }
+    return stream.tell() == static_cast<std::int64_t>(mailbox.size()) && readLocalpart == localpart &&
+           readDomain == domain;
 }
 
 } // namespace
@@ -41,19 +85,26 @@ bool isDotAtom(const std::string& text)
 void rfc2821_quoted_string::print(OutputStream& stream) const
 {
     refuseLineBreaks(m_text, "RFC 2821 quoted string");
-    printQuoted(stream, m_text);
+    std::string text;
+    appendQuoted(text, m_text);
+    stream << text;
 }
 
 void rfc2821_path::print(OutputStream& stream) const
 {
     refuseLineBreaks(m_localpart, "RFC 2821 path");
     refuseLineBreaks(m_domain, "RFC 2821 path");
-    stream << '<';
+    std::string mailbox;
     if (isDotAtom(m_localpart))
-        stream << m_localpart;
+        mailbox = m_localpart;
     else
-        printQuoted(stream, m_localpart);
-    stream << '@' << m_domain << '>';
+        appendQuoted(mailbox, m_localpart);
+    mailbox.push_back('@');
+    appendDomain(mailbox, m_domain);
+    if (!readsBack(mailbox, m_localpart, m_domain))
+        throw debug::InvalidArgumentException("unprintable value in RFC 2821 path", __FILE__,
+                                              __LINE__);
+    stream << '<' << mailbox << '>';
 }
 
 void rfc3461_xtext::print(OutputStream& stream) const

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tamrix {
 namespace base {
@@ -57,7 +58,7 @@ private:
 
     base::SharedPtr<Device> m_device;
     std::size_t m_bufferSize;
-    unsigned char* m_buffer;
+    std::vector<unsigned char> m_buffer;
     std::size_t m_position;
     std::int64_t m_logicalPosition;
 };

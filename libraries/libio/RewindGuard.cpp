@@ -9,6 +9,12 @@ RewindGuard::RewindGuard(InputStream& stream) : m_stream(stream), m_position(str
 {
 }
 
+void RewindGuard::restore()
+{
+    if (m_stream.tell() != m_position)
+        m_stream.rewind(m_position);
+}
+
 RewindGuard::~RewindGuard()
 {
     if (m_stream.tell() == m_position)

@@ -45,7 +45,7 @@ public:
         std::string name;
     };
 
-    static const std::size_t MAX_NAME_LENGTH = 1023;
+    static constexpr std::size_t MAX_NAME_LENGTH = 1023;
 
     // AUTOMATIC falls back to the local headers when no central directory
     // is found; the listing starts at the first member.

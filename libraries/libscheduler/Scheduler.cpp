@@ -10,8 +10,10 @@
 #include "libnet/Waitable.h"
 #include "libscheduler/Fiber.h"
 #include "libscheduler/FiberSignaled.h"
+#include "libthread/Locked.h"
 #include "libthread/Mutex.h"
 #include "libthread/ThreadLocal.h"
+#include "libthread/Unlocked.h"
 
 #include <exception>
 #include <map>
@@ -37,29 +39,8 @@ thread::ThreadLocal<Fiber*>& loopFiber()
     return l_fiber;
 }
 
-class Locked {
-public:
-    explicit Locked(thread::Mutex& mutex) : m_mutex(mutex) { m_mutex.lock(); }
-    ~Locked() { m_mutex.unlock(); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-private:
-    thread::Mutex& m_mutex;
-};
-
-// Releases a held mutex for a scope and takes it again, also when the scope
-// is left by an exception.
-class Unlocked {
-public:
-    explicit Unlocked(thread::Mutex& mutex) : m_mutex(mutex) { m_mutex.unlock(); }
-    ~Unlocked() { m_mutex.lock(); }
-    Unlocked(const Unlocked&) = delete;
-    Unlocked& operator=(const Unlocked&) = delete;
-
-private:
-    thread::Mutex& m_mutex;
-};
+using thread::Locked;
+using thread::Unlocked;
 
 } // namespace
 

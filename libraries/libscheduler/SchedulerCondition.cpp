@@ -6,6 +6,7 @@
 #include "libscheduler/Scheduler.h"
 #include "libthread/Condition.h"
 #include "libthread/Mutex.h"
+#include "libthread/Unlocked.h"
 
 #include <list>
 
@@ -32,22 +33,9 @@ public:
     std::list<Waiter*> waiters;
 };
 
-namespace {
-
-// Releases the held mutex while a fiber is parked and takes it again, also
+// The held mutex is released while a fiber is parked and taken again, also
 // when the fiber is made to unwind.
-class Unlocked {
-public:
-    explicit Unlocked(thread::Mutex& mutex) : m_mutex(mutex) { m_mutex.unlock(); }
-    ~Unlocked() { m_mutex.lock(); }
-    Unlocked(const Unlocked&) = delete;
-    Unlocked& operator=(const Unlocked&) = delete;
-
-private:
-    thread::Mutex& m_mutex;
-};
-
-} // namespace
+using thread::Unlocked;
 
 SchedulerCondition::SchedulerCondition(thread::Mutex& mutex)
     : m_mutex(mutex), m_impl(new Implementation(mutex))

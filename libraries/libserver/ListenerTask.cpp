@@ -3,6 +3,7 @@
 #include "libbase/Timeout.h"
 #include "libdebug/Assert.h"
 #include "libio/IoException.h"
+#include "libio/posix/UnixIoException.h"
 #include "libnet/Listener.h"
 #include "libnet/OperationTimedOut.h"
 #include "libnet/Socket.h"
@@ -12,7 +13,9 @@
 #include "libserver/ProtocolTask.h"
 #include "libserver/ServerConfig.h"
 #include "libserver/ServerTaskScheduler.h"
+#include "libthread/Unlocked.h"
 
+#include <cerrno>
 #include <list>
 #include <mutex>
 #include <vector>
@@ -22,24 +25,26 @@ namespace server {
 
 namespace {
 
-// Releases a held mutex for a scope and takes it again at the end, also
-// when the scope is left by an exception.
-class Unlocked {
-public:
-    explicit Unlocked(thread::Mutex& mutex) : m_mutex(mutex) { m_mutex.unlock(); }
-    ~Unlocked() { m_mutex.lock(); }
-    Unlocked(const Unlocked&) = delete;
-    Unlocked& operator=(const Unlocked&) = delete;
-
-private:
-    thread::Mutex& m_mutex;
-};
+using thread::Unlocked;
 
 // The peer gave up before its connection was taken or set up.
 bool isLostConnection(const io::IoException& e)
 {
     return e.errorcode() == io::IO_ERROR_CONNECTION_ABORTED || e.errorcode() == io::IO_ERROR_CONNECTION_RESET ||
            e.errorcode() == io::IO_ERROR_NOT_CONNECTED;
+}
+
+// accept failed for want of descriptors or memory: the connection stays in
+// the backlog and accepting again at once would fail the same way. The
+// error code of such a failure is "unknown"; its text tells the cause.
+bool isResourceShortage(const io::IoException& e)
+{
+    if (e.errorcode() != io::IO_ERROR_UNKNOWN)
+        return false;
+    for (int error : {EMFILE, ENFILE, ENOMEM, ENOBUFS})
+        if (e.message() == io::UnixIoException::fromErrno(e.syscall(), error, __FILE__, __LINE__).message())
+            return true;
+    return false;
 }
 
 } // namespace
@@ -52,7 +57,8 @@ ListenerTask::ListenerTask(const ServerConfig& config, base::SharedPtr<ProtocolF
       m_select(select),
       m_errors(0),
       m_accepting(true),
-      m_propagate(false)
+      m_propagate(false),
+      m_starved(false)
 {
 }
 
@@ -72,6 +78,8 @@ void ListenerTask::run()
                 acceptQueuedConnections(ready);
                 if (m_propagate)
                     propagateShutdownSignal();
+                if (m_starved)
+                    pauseAccepting();
             } catch (const scheduler::AbortFiber&) {
                 throw; // the loop's fiber is asked to end
             } catch (...) {
@@ -141,9 +149,16 @@ void ListenerTask::cleanupFinishedProtocols()
     finished.clear();
 }
 
+void ListenerTask::pauseAccepting()
+{
+    m_starved = false;
+    Unlocked unlocked(m_mutex);
+    m_scheduler->sleep(base::Timeout(RESOURCE_PAUSE));
+}
+
 void ListenerTask::acceptQueuedConnections(const net::WaitableMap& ready)
 {
-    for (net::WaitableMap::const_iterator it = ready.begin(); it != ready.end(); ++it) {
+    for (net::WaitableMap::const_iterator it = ready.begin(); it != ready.end() && !m_starved; ++it) {
         try {
             // The select holds nothing but the server's listeners.
             acceptQueuedConnections(dynamic_cast<net::Listener&>(*it->first));
@@ -180,6 +195,12 @@ void ListenerTask::acceptQueuedConnections(net::Listener& listener)
         } catch (const io::IoException& e) {
             if (isLostConnection(e))
                 return;
+            // Not an error of the server: it waits for resources to come
+            // back instead of spinning over the ready listener.
+            if (isResourceShortage(e)) {
+                m_starved = true;
+                return;
+            }
             throw;
         }
     }

@@ -6,7 +6,9 @@
 // protocol task for each and schedules it, and after SHUTDOWN_ALL asks the
 // running protocols to end. The loop returns once it is stopped and no
 // connection is left; any failure inside a pass counts one error and the
-// loop goes on.
+// loop goes on, except an accept that fails for want of descriptors or
+// memory (EMFILE, ENFILE, ENOMEM, ENOBUFS): then the loop pauses for
+// RESOURCE_PAUSE seconds before it tries again, and counts nothing.
 //
 // shutdown, errors and connections may be called from other threads. The
 // mutex guards the flags, the error count and the task set, and is never
@@ -37,6 +39,9 @@ struct ServerConfig;
 
 class ListenerTask : public base::Task {
 public:
+    // Seconds the loop waits after an accept found no descriptor or memory.
+    static constexpr double RESOURCE_PAUSE = 0.1;
+
     // The configuration is the server's copy and outlives the task.
     ListenerTask(const ServerConfig& config, base::SharedPtr<ProtocolFactory> factory,
                  base::SharedPtr<ServerTaskScheduler> scheduler, base::SharedPtr<net::Select> select);
@@ -58,6 +63,7 @@ private:
     void acceptQueuedConnections(const net::WaitableMap& ready);
     void acceptQueuedConnections(net::Listener& listener);
     void propagateShutdownSignal();
+    void pauseAccepting();
 
     bool belowLimit() const;
 
@@ -69,6 +75,8 @@ private:
     std::set<base::SharedPtr<ProtocolTask>> m_tasks;
     bool m_accepting;
     bool m_propagate;
+    // An accept failed for want of resources in this pass.
+    bool m_starved;
     mutable thread::Mutex m_mutex;
 };
 

@@ -18,7 +18,7 @@ namespace thread {
 template <class T>
 class ConcurrentQueue {
 public:
-    static const uint64_t inf = std::numeric_limits<uint64_t>::max();
+    static constexpr uint64_t inf = std::numeric_limits<uint64_t>::max();
 
     explicit ConcurrentQueue(uint64_t capacity) : m_capacity(capacity), m_notEmpty(m_mutex), m_notFull(m_mutex) {}
     ConcurrentQueue(const ConcurrentQueue&) = delete;

@@ -19,6 +19,7 @@
 #include "libbase/SharedPtr.h"
 #include "libbase/Timeout.h"
 #include "libdebug/Assert.h"
+#include "libthread/Locked.h"
 #include "libthread/Mutex.h"
 #include "libthread/SharedPoolEvent.h"
 #include "libthread/SharedPoolFactory.h"
@@ -176,24 +177,6 @@ private:
 
     typedef std::map<base::SharedPtr<T>, bool, ItemOrder> Active;
 
-    // Holds a mutex for a scope.
-    class Locked {
-    public:
-        explicit Locked(Mutex& mutex) : m_mutex(mutex) { m_mutex.lock(); }
-        ~Locked()
-        {
-            try {
-                m_mutex.unlock();
-            } catch (...) {
-                // A destructor cannot report it.
-            }
-        }
-        Locked(const Locked&) = delete;
-        Locked& operator=(const Locked&) = delete;
-
-    private:
-        Mutex& m_mutex;
-    };
 
     std::uint64_t cap() const
     {

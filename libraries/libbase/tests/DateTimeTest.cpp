@@ -302,14 +302,19 @@ TEST(DateTimeTest, EpochCountsBeyond2038AndBefore1970)
 
 TEST(DateTimeTest, Fractions)
 {
-    // 0.9996 rounds up to 1 with three decimals: only zeros are printed.
-    EXPECT_EQ("07 000 9996", DateTime(2012, 1, 1, 0, 0, 7.9996, Timezone::UTC).format("%S %f %4f"));
+    // 0.9996 would round up to the next second with three decimals: the
+    // seconds cannot carry, so the fraction stays below 1 rather than
+    // putting the time a second early.
+    EXPECT_EQ("07 999 9996", DateTime(2012, 1, 1, 0, 0, 7.9996, Timezone::UTC).format("%S %f %4f"));
+    EXPECT_EQ("2023-11-14 22:13:20.999",
+              base::Timestamp(1700000000.9996).toDateTime(Timezone::UTC).format("%Y-%m-%d %H:%M:%S.%f"));
+    EXPECT_EQ("20 5", base::Timestamp(1700000000.5).toDateTime(Timezone::UTC).format("%S %1f"));
     // The fraction of a negative argument is taken from the second before.
     EXPECT_EQ("59 750", DateTime(2012, 1, 1, 0, 0, -0.25, Timezone::UTC).format("%S %f"));
     // A fraction just below 1 never makes a 60th second.
     const DateTime late(2012, 1, 1, 0, 0, 59.9999999, Timezone::UTC);
     EXPECT_LT(late.second, 60.0f);
-    EXPECT_EQ("00:59 000", late.format("%M:%S %f"));
+    EXPECT_EQ("00:59 999", late.format("%M:%S %f"));
 }
 
 TEST(DateTimeTest, WeekNumbersAgreeWithTheCLibrary)

@@ -33,7 +33,7 @@ TEST(FunctionTest, WrapsFunctionsObjectsAndMembers)
     Function<int(int)> pointer(twice);
     EXPECT_EQ(pointer(21), 42);
 
-    const int offset = 5;
+    int offset = 5;
     Function<int(int)> lambda([offset](int x) { return x + offset; });
     EXPECT_EQ(lambda(1), 6);
 

@@ -59,7 +59,9 @@ TEST(TaggedUnionTest, CopiesAreDeep)
     EXPECT_EQ(source.get<Request>().name, "original");
     EXPECT_EQ(assigned.type(), 1);
 
-    source = source;
+    // Assigned to itself through a second name.
+    const Packet& same = source;
+    source = same;
     EXPECT_EQ(source.get<Request>().name, "original");
 }
 

@@ -68,47 +68,4 @@ std::string toHex(const std::string& bytes)
     return hex;
 }
 
-TempDir::TempDir()
-{
-    char name[] = "/tmp/codec-test.XXXXXX";
-    if (!mkdtemp(name))
-        throw std::runtime_error("mkdtemp failed");
-    m_path = name;
-}
-
-TempDir::~TempDir()
-{
-    const std::string command = "rm -rf '" + m_path + "'";
-    if (std::system(command.c_str()) != 0)
-        ADD_FAILURE() << "cannot remove " << m_path;
-}
-
-std::string TempDir::path(const std::string& name) const
-{
-    return m_path + "/" + name;
-}
-
-void TempDir::write(const std::string& name, const std::string& data) const
-{
-    std::ofstream file(path(name), std::ios::binary);
-    file.write(data.data(), static_cast<std::streamsize>(data.size()));
-    if (!file)
-        throw std::runtime_error("cannot write " + name);
-}
-
-std::string TempDir::read(const std::string& name) const
-{
-    std::ifstream file(path(name), std::ios::binary);
-    if (!file)
-        throw std::runtime_error("cannot read " + name);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-int TempDir::run(const std::string& command) const
-{
-    const std::string line = "cd '" + m_path + "' && { " + command + " ; }";
-    const int status = std::system(line.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 } // namespace testsupport

@@ -1,8 +1,9 @@
 // Helpers of the codec tests: driving a codec over a stream cut at random
 // points with random output room, and running command-line reference tools
-// on files in a fresh temporary directory.
+// on files in a fresh temporary directory (the shared one, under $TMPDIR).
 #pragma once
 
+#include "libbase/tests/TempDir.h"
 #include "libcodec/Codec.h"
 
 #include <random>
@@ -21,21 +22,9 @@ std::string randomBytes(std::mt19937& rng, std::size_t size);
 std::string toHex(const std::string& bytes);
 
 // A directory made for one test and removed with everything in it.
-class TempDir {
+class TempDir : public tamrix::base::test::TempDir {
 public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string path(const std::string& name) const;
-    void write(const std::string& name, const std::string& data) const;
-    std::string read(const std::string& name) const;
-    // Runs a shell command inside the directory; returns its exit status.
-    int run(const std::string& command) const;
-
-private:
-    std::string m_path;
+    TempDir() : tamrix::base::test::TempDir("libcodec-test") {}
 };
 
 } // namespace testsupport

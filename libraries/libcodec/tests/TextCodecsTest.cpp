@@ -257,6 +257,10 @@ TEST(QuotedPrintableTest, Encodes)
         {"y\n" + std::string(80, 'x'), "y\n" + std::string(72, 'x') + "=\r\n" + std::string(8, 'x')},
         // Escapes may carry a line to 74 characters before its soft break.
         {std::string(71, 'x') + "==", std::string(71, 'x') + "=3D=\r\n=3D"},
+        // A CR LF is one line end: no soft break between its two bytes.
+        {std::string(71, 'x') + "\r\nnext", std::string(71, 'x') + "\r\nnext"},
+        {std::string(72, 'x') + "\r\nnext", std::string(72, 'x') + "=\r\n\r\nnext"},
+        {std::string(71, 'x') + "\rz", std::string(71, 'x') + "\r=\r\nz"},
     };
     for (const Case& c : cases) {
         QuotedPrintableEncoder encoder;
@@ -269,12 +273,21 @@ TEST(QuotedPrintableTest, Encodes)
     EXPECT_EQ(blank.consumed, 1u);
     EXPECT_FALSE(blank.done);
     EXPECT_EQ(step(encoder, " b", 16, false).output, " b");
+    // So does a CR at the end of non-final input, and it is written with its LF.
+    QuotedPrintableEncoder crlf;
+    const std::string line(71, 'x');
+    Step cr = step(crlf, line + "\r", 128, false);
+    EXPECT_EQ(cr.consumed, 71u);
+    EXPECT_EQ(step(crlf, "\r\nz", 128, true).output, "\r\nz");
 }
 
 TEST(QuotedPrintableTest, Decodes)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"a=\r\nb", "ab"}, {"a=\nb", "ab"}, {"=3d=3D", "=="}, {"x=", "x"}, {"x=4", "x"}, {"=E9", "\xe9"},
+        {"a=\r\nb", "ab"}, {"a=\nb", "ab"}, {"=3d=3D", "=="}, {"x=", "x"}, {"=E9", "\xe9"},
+        // Blanks between "=" and the line end still make a soft line break.
+        {"a= \t \r\nb", "ab"}, {"a=  \nb", "ab"}, {"x= ", "x"},
+        {"a=" + std::string(76, ' ') + "\r\nb", "ab"},
     };
     for (QuotedPrintableMode mode : {STRICT, LENIENT}) {
         for (const auto& c : cases) {
@@ -289,10 +302,34 @@ TEST(QuotedPrintableTest, Decodes)
     EXPECT_EQ(f.message, "Invalid quoted printable encoded data");
     EXPECT_EQ(f.consumed, 1u);
 
+    // "=" with one byte at the end of final input is no escape: kept
+    // literally, or refused, never lost.
+    struct Bad {
+        std::string input;
+        std::size_t consumed;
+    };
+    const std::vector<Bad> bad = {
+        {"abc=4", 3}, {"abc=\r", 3}, {"a= b", 1}, {"a=\rb", 1},
+        {"a=" + std::string(77, ' ') + "\nb", 1},
+    };
+    for (const Bad& b : bad) {
+        QuotedPrintableDecoder keeps(LENIENT);
+        EXPECT_EQ(convert(keeps, b.input, 128), b.input);
+        QuotedPrintableDecoder refuses(STRICT);
+        const Failure refused = failure(refuses, b.input);
+        EXPECT_EQ(refused.message, "Invalid quoted printable encoded data") << b.input;
+        EXPECT_EQ(refused.consumed, b.consumed) << b.input;
+    }
+
     // An "=" near the end of non-final input waits for its digits.
     Step wait = step(strict, "ab=4", 16, false);
     EXPECT_EQ(wait.consumed, 2u);
     EXPECT_EQ(step(strict, "=41", 16, true).output, "A");
+    // And for the end of blanks that may still be a soft line break.
+    wait = step(strict, "ab=  ", 16, false);
+    EXPECT_EQ(wait.consumed, 2u);
+    EXPECT_EQ(step(strict, "=  \r", 16, false).consumed, 0u);
+    EXPECT_EQ(step(strict, "=  \r\nc", 16, true).output, "c");
 }
 
 TEST(QuotedPrintableTest, RoundTripsStreamedData)

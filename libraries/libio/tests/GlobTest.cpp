@@ -24,7 +24,6 @@ class GlobTest : public io_test::ScratchDir {
 protected:
     void SetUp() override
     {
-        ScratchDir::SetUp();
         const char* const dirs[] = {"conf.d", "a",     "a/x",   "a/y",
                                     "a/z",    "a/x/c", "a/y/c", "sub-dir"};
         for (const char* d : dirs)
@@ -165,6 +164,38 @@ TEST_F(GlobTest, AgreesWithBash)
                                         path("filex.txt")}));
     EXPECT_EQ(expand("a?c"), std::vector<std::string>{path("abc")});
     EXPECT_EQ(expand("a+b.*"), std::vector<std::string>{path("a+b.txt")});
+}
+
+TEST_F(GlobTest, WildcardsTakeAnyByteAndEndAtTheEndOfTheName)
+{
+    ASSERT_EQ(::mkdir(path("nl").c_str(), 0700), 0);
+    for (const char* f : {"nl/new\nline", "nl/ends\n", "nl/ends", "nl/x\xff"}) {
+        const int fd = ::open(path(f).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0) << f;
+        ::close(fd);
+    }
+    EXPECT_EQ(expand("nl/new?line"), std::vector<std::string>{path("nl/new\nline")});
+    EXPECT_EQ(expand("nl/new*"), std::vector<std::string>{path("nl/new\nline")});
+    // A trailing line feed is part of the name, not the end of it.
+    EXPECT_EQ(expand("nl/end[s]"), std::vector<std::string>{path("nl/ends")});
+    EXPECT_EQ(expand("nl/end?"), std::vector<std::string>{path("nl/ends")});
+    EXPECT_EQ(sorted(expand("nl/ends*")), sorted({path("nl/ends"), path("nl/ends\n")}));
+    EXPECT_EQ(expand("nl/x?"), std::vector<std::string>{path("nl/x\xff")});
+
+    // Many stars against a long name: no backtracking blow-up, no failure.
+    const std::string longName = std::string(200, 'a') + ":";
+    const int fd = ::open(path("nl/" + longName).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_TRUE(expand("nl/*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b").empty());
+    EXPECT_EQ(expand("nl/*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*:"), std::vector<std::string>{path("nl/" + longName)});
+    EXPECT_EQ(expand("nl/**************:"), std::vector<std::string>{path("nl/" + longName)});
+
+    // A range that ends before it starts holds nothing; it does not throw.
+    EXPECT_TRUE(expand("file[z-a].txt").empty());
+    EXPECT_EQ(expand("file[z-ab].txt"), std::vector<std::string>{path("fileb.txt")});
+    EXPECT_EQ(sorted(expand("file[!z-a].txt")), sorted(bash("file[!z-a].txt")));
+    EXPECT_EQ(sorted(expand("file[z-a0-1].txt")), (std::vector<std::string>{path("file1.txt")}));
 }
 
 TEST_F(GlobTest, PlainNamesAndOrder)

@@ -93,10 +93,10 @@ TEST(InputShimsTest, Lines)
     MemoryDevice device(text);
     InputStream stream(device);
     std::string target;
-    stream >> line(target);
+    stream >> line(target, io::UNBOUNDED);
     EXPECT_EQ(target, "abc");
     try {
-        stream >> line(target);
+        stream >> line(target, io::UNBOUNDED);
         ADD_FAILURE();
     } catch (const MatchFailed&) {
         ADD_FAILURE() << "must not be recoverable";
@@ -109,11 +109,14 @@ TEST(InputShimsTest, Lines)
     InputStream lines(device2);
     std::vector<std::string> got(4);
     for (auto& l : got)
-        lines >> line(l);
+        lines >> line(l, io::UNBOUNDED);
     EXPECT_EQ(got, (std::vector<std::string>{"", "", "x", "y"}));
 
     EXPECT_EQ(failure<SizeExceeded>("abcd\n", line(target, 3)), "Size limit exceeded: line");
     EXPECT_EQ(failure("abc\n", line(target, 3)), "");
+    // 0 is a maximum like any other, not "no maximum".
+    EXPECT_EQ(failure<SizeExceeded>("a\n", line(target, 0)), "Size limit exceeded: line");
+    EXPECT_EQ(failure("\n", line(target, 0)), "");
 }
 
 TEST(InputShimsTest, Sequences)
@@ -123,16 +126,17 @@ TEST(InputShimsTest, Sequences)
     EXPECT_EQ(failure<SizeExceeded>("abcd", sequence_of(target, "a-z", 1, 3), &consumed),
               "Size limit exceeded: Sequence");
     EXPECT_EQ(consumed, 4);
-    EXPECT_EQ(failure<MatchFailed>("a1", sequence_of(target, "a-z", 2)), "Sequence expected");
+    EXPECT_EQ(failure<MatchFailed>("a1", sequence_of(target, "a-z", 2, io::UNBOUNDED)), "Sequence expected");
 
     // A letter and a minus sign: the two characters, not a range.
-    EXPECT_EQ(parse("a-b", sequence_of(target, "a-")), 2u);
+    EXPECT_EQ(parse("a-b", sequence_of(target, "a-", 1, io::UNBOUNDED)), 2u);
     EXPECT_EQ(target, "a-");
-    EXPECT_EQ(parse("-a-x", sequence_of(target, "-a")), 3u);
-    EXPECT_EQ(parse("hello world", sequence_not_of(target, " ")), 5u);
+    EXPECT_EQ(parse("-a-x", sequence_of(target, "-a", 1, io::UNBOUNDED)), 3u);
+    EXPECT_EQ(parse("hello world", sequence_not_of(target, " ", 1, io::UNBOUNDED)), 5u);
     EXPECT_EQ(target, "hello");
-    EXPECT_EQ(parse("\xff\x80z", sequence_not_of(target, "a-z")), 2u);
-    EXPECT_EQ(parse("", sequence_of(target, "a", 0)), 0u);
+    EXPECT_EQ(parse("\xff\x80z", sequence_not_of(target, "a-z", 1, io::UNBOUNDED)), 2u);
+    EXPECT_EQ(parse("", sequence_of(target, "a", 0, io::UNBOUNDED)), 0u);
+    EXPECT_EQ(failure<SizeExceeded>("a", sequence_of(target, "a", 0, 0)), "Size limit exceeded: Sequence");
 
     const std::string words = "  one\ttwo";
     MemoryDevice device(words);
@@ -276,6 +280,28 @@ TEST(InputShimsTest, PeekAndTryparse)
     EXPECT_TRUE(tryparse(stream, literal("ab")));
     EXPECT_EQ(stream.tell(), 2);
     std::string l;
-    EXPECT_THROW(peek(stream, sequential(literal("c"), line(l, 0))), ParseFailed);
+    EXPECT_THROW(peek(stream, sequential(literal("c"), line(l, io::UNBOUNDED))), ParseFailed);
     EXPECT_EQ(stream.tell(), 2);
+}
+
+TEST(InputShimsTest, PeekAndTryparseNeverReturnWithTheStreamMoved)
+{
+    // A mismatch far past the rewind history: the position cannot be
+    // restored, and that is said, not hidden behind a false.
+    const std::string text = std::string(40, 'a') + "b";
+    const literal longer(std::string(40, 'a') + "c");
+    for (bool viaPeek : {true, false}) {
+        MemoryDevice device(text);
+        InputStream stream(device, 4, 8);
+        EXPECT_THROW(viaPeek ? peek(stream, longer) : tryparse(stream, longer), RewindFailed);
+    }
+    // A match that consumed more than the history: peek cannot go back either.
+    MemoryDevice device(text);
+    InputStream stream(device, 4, 8);
+    EXPECT_THROW(peek(stream, literal(std::string(40, 'a'))), RewindFailed);
+    // Within the history both keep their promise.
+    MemoryDevice device2(text);
+    InputStream stream2(device2, 4, 8);
+    EXPECT_FALSE(tryparse(stream2, literal("aab")));
+    EXPECT_EQ(stream2.tell(), 0);
 }

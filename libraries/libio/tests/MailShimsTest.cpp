@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace tamrix;
@@ -23,10 +24,25 @@ struct Outcome {
     std::int64_t consumed;
 };
 
-Outcome run(const std::string& text, const input_shim& shim)
+// A memory device whose reads return at most a few bytes.
+class TrickleDevice : public MemoryDevice {
+public:
+    TrickleDevice(const std::string& text, std::size_t most) : MemoryDevice(text), m_most(most) {}
+    std::size_t read(void* buffer, std::size_t size) override
+    {
+        return MemoryDevice::read(buffer, std::min(size, m_most));
+    }
+
+private:
+    std::size_t m_most;
+};
+
+// Runs the shim over the text, read a few bytes at a time through a small
+// buffer when trickle is given, else through one buffer for the whole text.
+Outcome run(const std::string& text, const input_shim& shim, std::size_t trickle = 0)
 {
-    MemoryDevice device(text);
-    InputStream stream(device);
+    TrickleDevice device(text, trickle ? trickle : text.size() + 1);
+    InputStream stream(device, trickle ? trickle : text.size() + 1);
     Outcome outcome;
     try {
         shim.parse(stream);
@@ -36,6 +52,8 @@ Outcome run(const std::string& text, const input_shim& shim)
         outcome.error = "MatchFailed: " + e.message();
     } catch (const ParseFailed& e) {
         outcome.error = "ParseFailed: " + e.message();
+    } catch (const RewindFailed& e) {
+        outcome.error = "RewindFailed: " + e.message();
     }
     outcome.consumed = stream.tell();
     return outcome;
@@ -80,14 +98,20 @@ TEST(MailShimsTest, Paths)
         {"<user@example.com", "MatchFailed: > expected"},
         {"<user>", "MatchFailed: @ expected"},
         {"<@a;x@y>", "MatchFailed: RFC 2821 Path expected"},
+        {"<@[1.2.3]:x@y>", "MatchFailed: : expected"},
+        // A source route ends in ":" before the mailbox.
+        {"<@a.example,user@b.example>", "MatchFailed: RFC 2821 Path expected"},
+        {"<@a.example,@b.example,user@c.example>", "MatchFailed: RFC 2821 Path expected"},
+        {"<@a.example,:user@b.example>", "MatchFailed: RFC 2821 Path expected"},
         {"<user@example.com.>", "MatchFailed: RFC 2821 Ldh-str expected"},
     };
     for (const auto& f : failures) {
         local = domain = "stale";
         EXPECT_EQ(run(f.text, in::rfc2821_path(local, domain)).error, f.error) << f.text;
+        // Whatever part failed, no earlier value is left behind.
+        EXPECT_EQ(local, "") << f.text;
+        EXPECT_EQ(domain, "") << f.text;
     }
-    EXPECT_EQ(local, "");
-    EXPECT_EQ(domain, "");
 
     // The empty path is offered as an alternative of its own.
     const in::rfc2821_path path(local, domain);
@@ -98,6 +122,60 @@ TEST(MailShimsTest, Paths)
 
     EXPECT_EQ(run("user", in::verbose(in::rfc2821_mailbox(local, domain), "parsing of e-mail addresses")).error,
               "MatchFailed: parsing of e-mail addresses: @ expected");
+}
+
+TEST(MailShimsTest, SameOutcomeWhateverTheBuffer)
+{
+    std::string a, b;
+    const std::string quoted = "\"" + std::string(200, 'q');
+    const std::string hyphens = "a" + std::string(200, '-');
+    const struct {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        // The quoted string fails far beyond the rewind history.
+        {"<" + quoted + "\x01\"@example.com>", "MatchFailed: RFC 2821 Atom expected"},
+        {"<" + quoted + ">", "MatchFailed: RFC 2821 Atom expected"},
+        // Trailing hyphens beyond the rewind history cannot be given back.
+        {"<user@" + hyphens + ".example>", "MatchFailed: RFC 2821 Ldh-str expected"},
+        {"<user@" + std::string(100, 'b') + std::string(100, '-') + ">", "MatchFailed: > expected"},
+        {"<" + std::string(150, 'x') + "@example.com>", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.text, in::rfc2821_path(a, b)).error, c.error) << c.text;
+        for (std::size_t trickle : {1, 7, 32})
+            EXPECT_EQ(run(c.text, in::rfc2821_path(a, b), trickle).error, c.error) << trickle << c.text;
+    }
+}
+
+TEST(MailShimsTest, AddressLiteralsInPathsHoldValidAddresses)
+{
+    std::string local, domain;
+    const struct {
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {"<user@[192.0.2.255]>", true},
+        {"<user@[0.0.0.0]>", true},
+        {"<user@[256.1.1.1]>", false},
+        {"<user@[1.2.3.999]>", false},
+        {"<user@[IPv6:::1]>", true},
+        {"<user@[ipv6:2001:db8::ffff:192.0.2.1]>", true},
+        {"<user@[IPv6:1:2:3:4:5:6:7:8]>", true},
+        {"<user@[IPv6:zzzz]>", false},
+        {"<user@[IPv6:1::2::3]>", false},
+        {"<user@[IPv6:12345::1]>", false},
+        {"<user@[IPv6:1:2:3:4:5:6:7:8:9]>", false},
+        {"<user@[IPv6:::ffff:1.2.3.256]>", false},
+        {"<user@[IPv6:::1.2.3.4:5]>", false},
+        {"<user@[x-tag:anything]>", true},
+        {"<@[10.0.0.1]:user@example.com>", true},
+        {"<@[300.0.0.1]:user@example.com>", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run(c.text, in::rfc2821_path(local, domain)).error,
+                  c.ok ? "" : "MatchFailed: RFC 2821 Domain expected")
+            << c.text;
 }
 
 TEST(MailShimsTest, Domains)
@@ -151,6 +229,9 @@ TEST(MailShimsTest, SizeLimits)
         {"ab.cd@example.com", 2, "SizeExceeded: Size limit exceeded: RFC 2821 Dot-string"},
         {"ab.cd@example.com", 4, "SizeExceeded: Size limit exceeded: RFC 2821 Atom"},
         {"abcdef@xyz", 8, "SizeExceeded: Size limit exceeded: RFC 2821 Ldh-str"},
+        // The domain has no room left, not even for its first character.
+        {std::string(256, 'x') + "@a", 256, "SizeExceeded: Size limit exceeded: RFC 2821 Ldh-str"},
+        {"abc@d", 3, "SizeExceeded: Size limit exceeded: RFC 2821 Ldh-str"},
         {"abc@[192.0.2.1]", 8, "SizeExceeded: Size limit exceeded: RFC 2821 Domain"},
         {"abc@[abcdef:1]", 8, "SizeExceeded: Size limit exceeded: General address literal"},
         {"abc@[ab:123456]", 8, "SizeExceeded: Size limit exceeded: General address literal"},
@@ -163,8 +244,12 @@ TEST(MailShimsTest, SizeLimits)
     EXPECT_EQ(run("ab.cd", in::rfc2821_domain_name(a, 2)).error,
               "SizeExceeded: Size limit exceeded: RFC 2821 domain-name");
     EXPECT_EQ(run("aaaa.b", in::rfc2821_domain_name(a, 5)).error,
-              "SizeExceeded: Size limit exceeded: RFC 2821 domain-name");
+              "SizeExceeded: Size limit exceeded: RFC 2821 Ldh-str");
     EXPECT_EQ(run("aaa.b", in::rfc2821_domain_name(a, 5)).error, "");
+    // A label checks its limit from its first character on.
+    EXPECT_EQ(run("a", in::rfc2821_ldh_string(a, 0)).error, "SizeExceeded: Size limit exceeded: RFC 2821 Ldh-str");
+    EXPECT_EQ(run("ab", in::rfc2821_ldh_string(a, 1)).error, "SizeExceeded: Size limit exceeded: RFC 2821 Ldh-str");
+    EXPECT_EQ(run("a", in::rfc2821_ldh_string(a, 1)).error, "");
 }
 
 TEST(MailShimsTest, QuotedPairsAndTextRefuseControlBytes)
@@ -229,16 +314,20 @@ TEST(MailShimsTest, AddressLiterals)
     }
     EXPECT_EQ(run("a", in::ipv4_address_literal(t)).error, "MatchFailed: IPv4 address literal expected");
 
+    // The double colon stands for one group or more, at the start, inside
+    // or at the end alike.
     const char* accepted[] = {"::", "1::", "::ffff:1.2.3.4", "1:2:3:4:5:6:7:8",
-                              "1:2:3:4:5:6::", "1::2:3:4:5:6:7", "1:2:3:4:5:6:1.2.3.4", "fe80::1"};
+                              "1:2:3:4:5:6::", "1::2:3:4:5:6:7", "1:2:3:4:5:6:1.2.3.4", "fe80::1",
+                              "::1:2:3:4:5:6:7", "1:2:3:4:5:6:7::", "1:2:3::4:5:6:7"};
     for (const char* text : accepted) {
         const Outcome o = run(text, in::ipv6_address_literal(t));
         EXPECT_EQ(o.error, "") << text;
         EXPECT_EQ(t, text);
         EXPECT_EQ(o.consumed, static_cast<std::int64_t>(std::string(text).size())) << text;
     }
-    const char* refused[] = {"1:2:3:4:5:6:7::", "1:2:3:4:5:6:7:8:9", ":1",        "1:2",
-                             "1::2::3",          "1:2:3:4:5:6:7",     "1::2:3:4:5:6:1.2.3.4", "x"};
+    const char* refused[] = {"1:2:3:4:5:6:7:8::", "1:2:3:4:5:6:7:8:9", ":1", "1:2", "1::2::3",
+                             "1:2:3:4:5:6:7", "1::2:3:4:5:6:1.2.3.4", "x", "::1:2:3:4:5:6:7:8",
+                             "1::2:3:4:5:6:7:8"};
     for (const char* text : refused)
         EXPECT_EQ(run(text, in::ipv6_address_literal(t)).error, "MatchFailed: IPv6 address literal expected")
             << text;
@@ -280,7 +369,7 @@ TEST(MailShimsTest, Printers)
 {
     EXPECT_EQ(print(out::rfc2821_quoted_string("a\"b\\c")), "\"a\\\"b\\\\c\"");
     EXPECT_EQ(print(out::rfc2821_path("user.name", "example.com")), "<user.name@example.com>");
-    EXPECT_EQ(print(out::rfc2821_path("", "x")), "<@x>");
+    EXPECT_EQ(print(out::rfc2821_path("", "x")), "<\"\"@x>");
     EXPECT_EQ(print(out::rfc2821_path("a@b", "[192.0.2.1]")), "<\"a@b\"@[192.0.2.1]>");
     EXPECT_EQ(print(out::rfc3461_xtext("a+b=c d\xff")), "a+2Bb+3Dc+20d+FF");
 
@@ -290,6 +379,55 @@ TEST(MailShimsTest, Printers)
     EXPECT_EQ(run(printed, in::rfc2821_path(local, domain)).error, "");
     EXPECT_EQ(local, "we\"ird\\ one");
     EXPECT_EQ(domain, "example.com");
+}
+
+TEST(MailShimsTest, PrintedPathsReadBackToTheSameValues)
+{
+    const struct {
+        const char* localpart;
+        const char* domain;
+        const char* printed;
+    } cases[] = {
+        {".a", "example.com", "<\".a\"@example.com>"},
+        {"a.", "example.com", "<\"a.\"@example.com>"},
+        {"a..b", "example.com", "<\"a..b\"@example.com>"},
+        {"", "example.com", "<\"\"@example.com>"},
+        {"a.b", "example.com", "<a.b@example.com>"},
+        {"x", "[1:\\5]", "<x@[1:\\\\5]>"},
+        {"x", "[tag:a]b c]", "<x@[tag:a\\]b\\ c]>"},
+        {"x", "[IPv6:::1]", "<x@[IPv6:::1]>"},
+    };
+    for (const auto& c : cases) {
+        std::string local = c.localpart, domain = c.domain;
+        // Two round trips: nothing drifts.
+        for (int round = 0; round < 2; ++round) {
+            const std::string printed = print(out::rfc2821_path(local, domain));
+            EXPECT_EQ(printed, c.printed);
+            EXPECT_EQ(run(printed, in::rfc2821_path(local, domain)).error, "") << printed;
+            EXPECT_EQ(local, c.localpart);
+            EXPECT_EQ(domain, c.domain);
+        }
+    }
+
+    // Values that would not read back are refused, and nothing is printed.
+    const struct {
+        std::string localpart;
+        std::string domain;
+    } refused[] = {
+        {"a\tb", "example.com"},      {"caf\xc3\xa9", "example.com"}, {std::string(257, 'x'), "example.com"},
+        {"user", ""},                {"user", "a b"},               {"user", "abc-"},
+        {"user", "example.com."},    {"user", "[999.1.1.1]"},       {"user", "[IPv6:zzzz]"},
+        {"user", "[x:\x01]"},        {"user", "[nocolon]"},         {"user", "[1.2.3.4:5]"},
+    };
+    for (const auto& r : refused) {
+        std::string text;
+        StringDevice device(text, OPEN_WRITE);
+        OutputStream stream(device);
+        EXPECT_THROW(stream << out::rfc2821_path(r.localpart, r.domain), debug::InvalidArgumentException)
+            << r.localpart << "@" << r.domain;
+        stream.flush();
+        EXPECT_EQ(text, "");
+    }
 }
 
 TEST(MailShimsTest, PrintersRefuseLineBreaksAndNul)

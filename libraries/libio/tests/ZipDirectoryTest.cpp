@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -285,4 +286,13 @@ TEST_F(ZipDirectoryTest, SmallArchiveIsNotSearched)
 
     EXPECT_TRUE(list(std::string(), ZipDirectory::AUTOMATIC).empty());
     EXPECT_TRUE(list(std::string(500, 'P'), ZipDirectory::AUTOMATIC).empty());
+}
+
+TEST(ZipDirectoryLimitsTest, UsableByReference)
+{
+    // Binding the limit to a reference needs its definition at any
+    // optimisation level.
+    const std::size_t& limit = ZipDirectory::MAX_NAME_LENGTH;
+    EXPECT_EQ(limit, 1023u);
+    EXPECT_EQ(std::min(std::size_t(5000), ZipDirectory::MAX_NAME_LENGTH), 1023u);
 }

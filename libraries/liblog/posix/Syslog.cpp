@@ -2,7 +2,7 @@
 
 #include "libdebug/Assert.h"
 
-#include <cstring>
+#include <mutex>
 
 #include <syslog.h>
 
@@ -50,12 +50,26 @@ int priority(levels::Level level)
     return levels::EMERGENCY - level;
 }
 
+// The ident the system-log connection was last opened with: the C library
+// keeps only the pointer, so the text is held here for as long as the
+// connection may use it, also after its sink is gone. Never destroyed, as
+// messages may still be written while the process exits.
+struct OpenConnection {
+    std::mutex mutex;
+    base::SharedPtr<const std::string> ident; // guarded by mutex
+};
+
+OpenConnection& openConnection()
+{
+    static OpenConnection* const connection = new OpenConnection;
+    return *connection;
+}
+
 } // namespace
 
 Syslog::Syslog(const SyslogConfig& config)
-    : Sink(config), m_config(config), m_ident(new char[config.ident.size() + 1])
+    : Sink(config), m_config(config), m_ident(base::make_shared<const std::string>(config.ident))
 {
-    std::memcpy(m_ident, config.ident.c_str(), config.ident.size() + 1);
 }
 
 Syslog::Syslog(const std::string& ident) : Syslog(withIdent(ident)) {}
@@ -66,8 +80,10 @@ Syslog::~Syslog()
     // stay for the rest of the process; closelog() forgets it.
     if (m_config.keepOpen & 1)
         return;
+    OpenConnection& connection = openConnection();
+    std::lock_guard<std::mutex> lock(connection.mutex);
     closelog();
-    delete[] m_ident;
+    connection.ident.reset();
 }
 
 void Syslog::check() {}
@@ -76,9 +92,12 @@ void Syslog::write(levels::Level level, const std::string& text)
 {
     const int facility = facilityCode(m_config.facility);
     const int prio = priority(level);
-    openlog(m_ident, LOG_PID | LOG_CONS, facility);
+    OpenConnection& connection = openConnection();
+    std::lock_guard<std::mutex> lock(connection.mutex);
+    openlog(m_ident->c_str(), LOG_PID | LOG_CONS, facility);
+    connection.ident = m_ident;
     // The facility goes with the priority as well: openlog() ignores the
-    // kernel facility (code 0), and another sink may have opened in between.
+    // kernel facility (code 0).
     syslog(facility | prio, "%s", text.c_str());
 }
 

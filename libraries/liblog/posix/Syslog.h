@@ -2,13 +2,14 @@
 // program name (ident) and facility, at the priority that mirrors the level
 // (DEBUG 7 to EMERGENCY 0), without timestamp or level of its own: the
 // system log adds time and host. The system log is opened before every
-// message, so sinks with different idents or facilities in one process
-// each write under their own; two of them writing at the same moment from
-// different threads may still swap ident or facility. An unknown facility
-// or level is an assertion failure. Destruction closes the system-log
-// connection unless bit 0 of keepOpen is set.
+// message, one message at a time in the process, so sinks with different
+// idents or facilities each write under their own. An unknown facility or
+// level is an assertion failure. Destruction closes the system-log
+// connection unless bit 0 of keepOpen is set; an ident the connection
+// still points at is kept alive until another one replaces it.
 #pragma once
 
+#include "libbase/SharedPtr.h"
 #include "liblog/Sink.h"
 #include "liblog/SyslogConfig.h"
 
@@ -33,8 +34,8 @@ public:
 
 private:
     SyslogConfig m_config;
-    // openlog() keeps this pointer, not a copy of the text.
-    char* m_ident;
+    // openlog() keeps a pointer to this text, not a copy of it.
+    base::SharedPtr<const std::string> m_ident;
 };
 
 } // namespace log

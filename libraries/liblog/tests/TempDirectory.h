@@ -1,41 +1,22 @@
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
+// The liblog tests' temporary directory (the shared base::test::TempDir,
+// under $TMPDIR) and a reader of whole files.
 #pragma once
 
-#include <cstdlib>
+#include "libbase/tests/TempDir.h"
+
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <ftw.h>
-#include <unistd.h>
 
 namespace tamrix {
 namespace log {
 namespace testing {
 
-class TempDirectory {
+// A fresh temporary directory, removed with everything in it when the
+// object goes.
+class TempDirectory : public base::test::TempDir {
 public:
-    TempDirectory()
-    {
-        char name[] = "/tmp/liblog-test-XXXXXX";
-        if (!mkdtemp(name))
-            std::abort();
-        m_path = name;
-    }
-    ~TempDirectory()
-    {
-        nftw(m_path.c_str(),
-             [](const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); },
-             16, FTW_DEPTH | FTW_PHYS);
-    }
-    TempDirectory(const TempDirectory&) = delete;
-    TempDirectory& operator=(const TempDirectory&) = delete;
-
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
+    TempDirectory() : TempDir("liblog-test") {}
 };
 
 // The whole content, or "<missing>".

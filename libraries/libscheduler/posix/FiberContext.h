@@ -38,10 +38,10 @@ private:
     Entry m_entry;
     void* m_argument;
     // Known to the address sanitizer; for a thread's stack learnt at the first
-    // switch away from it.
-    const void* m_stackBottom;
-    std::size_t m_stackSize;
-    void* m_fakeStack;
+    // switch away from it. Unused in builds without it.
+    [[maybe_unused]] const void* m_stackBottom;
+    [[maybe_unused]] std::size_t m_stackSize;
+    [[maybe_unused]] void* m_fakeStack;
 };
 
 } // namespace scheduler

@@ -67,7 +67,7 @@ protected:
         s_dir->write(name + ".pem", (*s_pem)[name]);
     }
     static const std::string& pem(const std::string& name) { return s_pem->at(name); }
-    static std::string file(const std::string& name) { return s_dir->file(name + ".pem"); }
+    static std::string file(const std::string& name) { return s_dir->path(name + ".pem"); }
     static Certificate certificate(const std::string& name) { return Certificate(pem(name)); }
 
     static TempDir* s_dir;
@@ -207,7 +207,7 @@ TEST_F(CertificateStoreTest, FilesAndHashedDirectories)
 TEST_F(CertificateStoreTest, MissingPathsNameThePath)
 {
     CertificateStore store;
-    const std::string missing = s_dir->file("nowhere");
+    const std::string missing = s_dir->path("nowhere");
     try {
         store.loadFile(io::Path(missing));
         FAIL() << "missing file loaded";

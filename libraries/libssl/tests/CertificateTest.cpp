@@ -240,7 +240,7 @@ TEST_F(CertificateTest, PemTextAndFiles)
 
     EXPECT_THROW(Certificate(std::string("no certificate here")), TlsError);
     EXPECT_THROW(Certificate(io::Path(s_dir->write("empty.pem", "nothing"))), TlsError);
-    const std::string missing = s_dir->file("missing.pem");
+    const std::string missing = s_dir->path("missing.pem");
     try {
         Certificate{io::Path(missing)};
         FAIL() << "missing file read";

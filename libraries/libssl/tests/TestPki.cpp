@@ -7,11 +7,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <ftw.h>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace tamrix {
 namespace ssl {
@@ -32,11 +28,6 @@ std::string drain(BIO* bio)
     std::string text(data, static_cast<std::size_t>(size));
     BIO_free(bio);
     return text;
-}
-
-int removeEntry(const char* path, const struct stat*, int, struct FTW*)
-{
-    return ::remove(path);
 }
 
 } // namespace
@@ -131,28 +122,6 @@ std::string toPem(EVP_PKEY* key, const std::string& passphrase)
                                                         static_cast<int>(passphrase.size()), nullptr, nullptr) == 1,
             "PEM key");
     return drain(bio);
-}
-
-TempDir::TempDir()
-{
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/libssl-test-XXXXXX";
-    require(::mkdtemp(&pattern[0]) != nullptr, "mkdtemp");
-    m_path = pattern;
-}
-
-TempDir::~TempDir()
-{
-    ::nftw(m_path.c_str(), &removeEntry, 16, FTW_DEPTH | FTW_PHYS);
-}
-
-std::string TempDir::write(const std::string& name, const std::string& text) const
-{
-    const std::string path = file(name);
-    std::ofstream out(path.c_str(), std::ios::binary);
-    out << text;
-    require(out.good(), "write");
-    return path;
 }
 
 } // namespace test

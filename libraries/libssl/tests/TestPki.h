@@ -3,6 +3,8 @@
 // command line tool. Nothing is committed; everything is made per run.
 #pragma once
 
+#include "libbase/tests/TempDir.h"
+
 #include <openssl/types.h>
 
 #include <memory>
@@ -52,20 +54,10 @@ std::string toPem(X509* x509);
 // Encrypted with AES-256 when a pass phrase is given.
 std::string toPem(EVP_PKEY* key, const std::string& passphrase = std::string());
 
-class TempDir {
+// The shared temporary directory of the tests (under $TMPDIR).
+class TempDir : public base::test::TempDir {
 public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return m_path; }
-    // Writes the file and returns its path.
-    std::string write(const std::string& name, const std::string& text) const;
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
+    TempDir() : base::test::TempDir("libssl-test") {}
 };
 
 } // namespace test

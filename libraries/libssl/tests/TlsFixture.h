@@ -34,7 +34,7 @@ protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
 
-    static std::string file(const std::string& name) { return s_dir->file(name); }
+    static std::string file(const std::string& name) { return s_dir->path(name); }
 
     // A connected pair over 127.0.0.1: client end first.
     static std::pair<base::SharedPtr<net::Socket>, base::SharedPtr<net::Socket>> connectedPair();

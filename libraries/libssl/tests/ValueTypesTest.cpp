@@ -34,6 +34,8 @@ TEST(AsnTest, TimesThatConvert)
         {"20390101000000Z", utc(2039, 1, 1, 0, 0, 0)},
         {"130615083000z", utc(2013, 6, 15, 8, 30, 0)},
         {"99991231235958Z", utc(9999, 12, 31, 23, 59, 58)},
+        {"20240229120000Z", utc(2024, 2, 29, 12, 0, 0)},
+        {"20000229120000Z", utc(2000, 2, 29, 12, 0, 0)},
         // RFC 5280's "no expiry": the latest time a certificate can name.
         {"99991231235959Z", 253402300799.0},
     };
@@ -57,6 +59,16 @@ TEST(AsnTest, TimesThatFail)
         {"130100120000Z", "invalid time format: value out of range"},
         {"130101240000Z", "invalid time format: value out of range"},
         {"13AB01120000Z", "invalid time format: not a number"},
+        // Signs and blanks are no digits, and a day past the month's end
+        // does not roll over into the next month.
+        {"+01002204000Z", "invalid time format: not a number"},
+        {"1301 1120000Z", "invalid time format: not a number"},
+        {"13-101120000Z", "invalid time format: not a number"},
+        {"2013010112000+Z", "invalid time format: not a number"},
+        {"130231120000Z", "invalid time format: value out of range"},
+        {"20130431000000Z", "invalid time format: value out of range"},
+        {"20230229000000Z", "invalid time format: value out of range"},
+        {"21000229000000Z", "invalid time format: value out of range"},
         {"130101120000", "invalid time format"},
         {"1301011200Z", "invalid time format"},
         {"20130101120000.5Z", "invalid time format"},

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -236,6 +237,8 @@ TEST(FutureTest, StateChangesOnlyOnce)
 TEST(ConcurrentQueueTest, TryPopOnEmptyQueueDoesNotBlock)
 {
     ConcurrentQueue<int> queue(ConcurrentQueue<int>::inf);
+    // Bound to a reference: the constant has a definition.
+    EXPECT_EQ(ConcurrentQueue<int>::inf, std::numeric_limits<uint64_t>::max());
     int item = 0;
     EXPECT_FALSE(queue.try_pop(item));
     EXPECT_TRUE(queue.empty());

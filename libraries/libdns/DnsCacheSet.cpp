@@ -1,0 +1,163 @@
+#include "libdns/DnsCacheSet.h"
+
+#include "libbase/StringTools.h"
+#include "libdns/BadResponse.h"
+
+#include <map>
+#include <set>
+#include <vector>
+
+namespace tamrix {
+namespace dns {
+
+DnsCacheSet::DnsCacheSet(unsigned long maxCacheSize)
+    : m_a("A", maxCacheSize),
+      m_aaaa("AAAA", maxCacheSize),
+      m_mx("MX", maxCacheSize),
+      m_cname("CNAME", maxCacheSize),
+      m_ptr("PTR", maxCacheSize),
+      m_txt("TXT", maxCacheSize),
+      m_ns("NS", maxCacheSize),
+      m_negA("~A", maxCacheSize),
+      m_negAaaa("~AAAA", maxCacheSize),
+      m_negMx("~MX", maxCacheSize),
+      m_negCname("~CNAME", maxCacheSize),
+      m_negPtr("~PTR", maxCacheSize),
+      m_negTxt("~TXT", maxCacheSize),
+      m_negNs("~NS", maxCacheSize)
+{
+}
+
+bool DnsCacheSet::add(const DnsResponse& response, const DnsRecord& record, const base::Timestamp& now,
+                      void* values)
+{
+    switch (record.m_type) {
+    case T_A:
+        return addIt<A>(response, record, now, values);
+    case T_NS:
+        return addIt<Ns>(response, record, now, values);
+    case T_CNAME:
+        return addIt<Cname>(response, record, now, values);
+    case T_PTR:
+        return addIt<Ptr>(response, record, now, values);
+    case T_MX:
+        return addIt<Mx>(response, record, now, values);
+    case T_TXT:
+        return addIt<Txt>(response, record, now, values);
+    case T_AAAA:
+        return addIt<AAAA>(response, record, now, values);
+    default:
+        return false;
+    }
+}
+
+void DnsCacheSet::addNeg(const DnsResponse& response, const DnsRecord& record, const base::Timestamp& now)
+{
+    switch (response.m_qtype) {
+    case T_A:
+        addItNeg<A>(response, record, now);
+        break;
+    case T_CNAME:
+        addItNeg<Cname>(response, record, now);
+        break;
+    case T_PTR:
+        addItNeg<Ptr>(response, record, now);
+        break;
+    case T_MX:
+        addItNeg<Mx>(response, record, now);
+        break;
+    case T_TXT:
+        addItNeg<Txt>(response, record, now);
+        break;
+    case T_AAAA:
+        addItNeg<AAAA>(response, record, now);
+        break;
+    default:
+        break;
+    }
+}
+
+std::uint64_t DnsCacheSet::store(const DnsResponse& response, void* values, const base::Timestamp& now)
+{
+    if (response.m_answers.empty()) {
+        for (const DnsRecord& record : response.m_authorities)
+            addNeg(response, record, now);
+        return 0;
+    }
+
+    // The names on the question's path: the question name and every name
+    // its CNAME records lead to, whatever their order in the answer
+    // section. Undecodable data is reported when that record is stored
+    // below, in its turn.
+    std::multimap<std::string, std::string, base::LessNoCase> aliases;
+    for (const DnsRecord& record : response.m_answers) {
+        if (record.m_type != T_CNAME || record.m_class != C_IN)
+            continue;
+        Cname target;
+        try {
+            record.parseData(target, response.m_buffer, response.m_size);
+        } catch (const BadResponse&) {
+            continue;
+        }
+        aliases.emplace(record.m_name, target.name);
+    }
+    std::set<std::string, base::LessNoCase> path;
+    std::vector<std::string> pending(1, response.m_qname);
+    path.insert(response.m_qname);
+    while (!pending.empty()) {
+        const std::string name = pending.back();
+        pending.pop_back();
+        const auto range = aliases.equal_range(name);
+        for (auto it = range.first; it != range.second; ++it) {
+            if (path.insert(it->second).second)
+                pending.push_back(it->second);
+        }
+    }
+
+    std::uint64_t count = 0;
+    for (const DnsRecord& record : response.m_answers) {
+        if (path.count(record.m_name) != 0 && add(response, record, now, values))
+            ++count;
+    }
+    return count;
+}
+
+void DnsCacheSet::sweep(const base::Timestamp& now)
+{
+    m_a.sweep(now);
+    m_aaaa.sweep(now);
+    m_mx.sweep(now);
+    m_cname.sweep(now);
+    m_ptr.sweep(now);
+    m_txt.sweep(now);
+    m_negA.sweep(now);
+    m_negAaaa.sweep(now);
+    m_negMx.sweep(now);
+    m_negCname.sweep(now);
+    m_negPtr.sweep(now);
+    m_negTxt.sweep(now);
+}
+
+void DnsCacheSet::clear()
+{
+    m_a.clear();
+    m_aaaa.clear();
+    m_mx.clear();
+    m_cname.clear();
+    m_ptr.clear();
+    m_txt.clear();
+    m_negA.clear();
+    m_negAaaa.clear();
+    m_negMx.clear();
+    m_negCname.clear();
+    m_negPtr.clear();
+    m_negTxt.clear();
+}
+
+base::Timeout DnsCacheSet::lifetime(std::int32_t ttl)
+{
+    return base::Timeout(ttl < 0 ? 0.0 : static_cast<double>(ttl));
+}
+
+} // namespace dns
+} // namespace tamrix

@@ -1,0 +1,13 @@
+#include "libdns/DnsResolverConfig.h"
+
+namespace tamrix {
+namespace dns {
+
+const DnsResolverConfig DnsResolverConfig::DEFAULT;
+
+DnsResolverConfig::DnsResolverConfig() : maxCacheSize(DEFAULT_MAXCACHESIZE), port(DEFAULT_PORT)
+{
+}
+
+} // namespace dns
+} // namespace tamrix

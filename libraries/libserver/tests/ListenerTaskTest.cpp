@@ -1,0 +1,129 @@
+// The accept loop over a listener whose accept fails: for want of
+// descriptors or memory the loop pauses instead of spinning and counts no
+// error; any other failure is an error of the server.
+#include "libserver/ListenerTask.h"
+
+#include "libbase/Timeout.h"
+#include "libio/posix/UnixIoException.h"
+#include "libnet/Listener.h"
+#include "libnet/OperationTimedOut.h"
+#include "libnet/Select.h"
+#include "libnet/Socket.h"
+#include "libnet/SocketAddress.h"
+#include "libnet/posix/DefaultWait.h"
+#include "libserver/Protocol.h"
+#include "libserver/ProtocolFactory.h"
+#include "libserver/ServerConfig.h"
+#include "libserver/ServerTaskScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <list>
+#include <vector>
+
+namespace tamrix {
+namespace server {
+namespace {
+
+// Fails every accept with the given errno; after the given number of
+// calls it stops the loop.
+class FailingListener : public net::Listener {
+public:
+    FailingListener(int error, int calls) : net::Listener(net::DefaultWait::instance()), m_error(error), m_left(calls) {}
+
+    base::SharedPtr<net::Socket> accept(const base::Timeout&, net::SocketAddress*) override
+    {
+        ++accepts;
+        if (--m_left == 0)
+            task->shutdown(SHUTDOWN_ALL);
+        throw io::UnixIoException::fromErrno("accept", m_error, __FILE__, __LINE__);
+    }
+    net::SocketAddress localAddress() const override { return net::SocketAddress(); }
+    int handle() const override { return -1; }
+
+    ListenerTask* task = nullptr;
+    int accepts = 0;
+
+private:
+    int m_error;
+    int m_left;
+};
+
+// Reports its one listener ready at every wait, as poll does while a
+// connection waits in the backlog.
+class ReadySelect : public net::Select {
+public:
+    explicit ReadySelect(base::SharedPtr<net::Waitable> listener) : m_listener(listener) {}
+
+    net::IoFlags add(base::SharedPtr<net::Waitable>, net::IoFlags flags) override { return flags; }
+    net::IoFlags remove(base::SharedPtr<net::Waitable>, net::IoFlags) override { return net::IoFlags(); }
+    net::IoFlags get(base::SharedPtr<net::Waitable>) const override { return net::IoFlags(net::IO_READ); }
+    using net::Select::wait;
+    std::size_t wait(net::WaitableMap& ready, base::Timeout*) override
+    {
+        ready[m_listener] = net::IoFlags(net::IO_READ);
+        return 1;
+    }
+
+private:
+    base::SharedPtr<net::Waitable> m_listener;
+};
+
+// Runs the loop on the calling thread and notes its sleeps without sleeping.
+class NotingScheduler : public ServerTaskScheduler {
+public:
+    void sleep(const base::Timeout& timeout) override { sleeps.push_back(timeout.seconds()); }
+    void schedule(base::SharedPtr<base::Task>) override {}
+    void finished(std::list<base::SharedPtr<base::Task>>& tasks) override { tasks.clear(); }
+    void run(base::Task& task) override { task.run(); }
+
+    std::vector<double> sleeps;
+};
+
+class NoProtocols : public ProtocolFactory {
+public:
+    base::SharedPtr<Protocol> create(base::SharedPtr<net::Socket>) override { return base::SharedPtr<Protocol>(); }
+};
+
+struct Outcome {
+    int accepts;
+    int errors;
+    std::vector<double> sleeps;
+};
+
+Outcome runLoop(int error, int calls)
+{
+    base::SharedPtr<FailingListener> listener(new FailingListener(error, calls));
+    base::SharedPtr<NotingScheduler> scheduler(new NotingScheduler);
+    const ServerConfig config;
+    ListenerTask task(config, base::SharedPtr<ProtocolFactory>(new NoProtocols), scheduler,
+                      base::SharedPtr<net::Select>(new ReadySelect(listener)));
+    listener->task = &task;
+    scheduler->run(task);
+    return Outcome{listener->accepts, task.errors(), scheduler->sleeps};
+}
+
+} // namespace
+
+TEST(ListenerTaskTest, AcceptOutOfResourcesPausesAndCountsNoError)
+{
+    for (int error : {EMFILE, ENFILE, ENOMEM, ENOBUFS}) {
+        const Outcome outcome = runLoop(error, 5);
+        EXPECT_EQ(5, outcome.accepts) << error;
+        EXPECT_EQ(0, outcome.errors) << error;
+        // One pause after each failed pass.
+        EXPECT_EQ(std::vector<double>(5, ListenerTask::RESOURCE_PAUSE), outcome.sleeps) << error;
+    }
+}
+
+TEST(ListenerTaskTest, OtherAcceptFailuresAreErrors)
+{
+    const Outcome outcome = runLoop(EINVAL, 3);
+    EXPECT_EQ(3, outcome.accepts);
+    EXPECT_EQ(3, outcome.errors);
+    EXPECT_TRUE(outcome.sleeps.empty());
+}
+
+} // namespace server
+} // namespace tamrix

@@ -1,0 +1,50 @@
+#include "libsvproto/Request.h"
+
+#include "libio/InputShims.h"
+#include "libio/InputStream.h"
+#include "libio/IoException.h"
+#include "libio/OutputShims.h"
+#include "libio/OutputStream.h"
+
+namespace tamrix {
+namespace svproto {
+
+Request::Request() : m_type(static_cast<RequestType>(0))
+{
+}
+
+Request::~Request() = default;
+
+void Request::enregisterAll(RequestType type)
+{
+    m_type = type;
+    enregister(258, message, 4096);
+    enregister(312, headerNumber);
+    enregister(317, clientIdentity);
+}
+
+RequestType Request::type() const
+{
+    enregisterOnce();
+    return m_type;
+}
+
+void Request::serialize(io::OutputStream& stream) const
+{
+    enregisterOnce();
+    stream << io::output_shims::be<std::uint32_t>(m_type);
+    SerializableStruct::serialize(stream);
+}
+
+void Request::deserialize(io::InputStream& stream, std::uint64_t limit)
+{
+    enregisterOnce();
+    std::uint32_t code = 0;
+    stream >> io::input_shims::be<std::uint32_t>(code);
+    if (code != m_type)
+        throw io::ParseFailed("Unexpected type header", __FILE__, __LINE__);
+    SerializableStruct::deserialize(stream, limit);
+}
+
+} // namespace svproto
+} // namespace tamrix

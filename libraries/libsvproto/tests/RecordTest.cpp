@@ -1,0 +1,197 @@
+#include "libsvproto/tests/Wire.h"
+
+#include "libdebug/tests/MessageOf.h"
+#include "libsvproto/CounterState.h"
+#include "libsvproto/MailAddress.h"
+#include "libsvproto/SerializableStruct.h"
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <string>
+
+namespace tamrix {
+namespace svproto {
+namespace {
+
+using namespace test;
+
+// A record of a few members of different kinds, nested once.
+class Inner : public SerializableStruct {
+public:
+    std::string text;
+
+protected:
+    void enregisterAll() override { enregister(1, text, 3); }
+};
+
+class Sample : public SerializableStruct {
+public:
+    std::uint32_t number = 0;
+    std::string name;
+    Inner inner;
+    std::list<Inner> inners;
+    CounterState counter;
+
+protected:
+    void enregisterAll() override
+    {
+        enregister(710, number);
+        enregister(2, name);
+        enregister(30, inner);
+        enregister(40, inners);
+        enregister(514, counter);
+    }
+};
+
+class Twice : public SerializableStruct {
+public:
+    std::uint32_t a = 0;
+    std::uint32_t b = 0;
+
+protected:
+    void enregisterAll() override
+    {
+        enregister(1, a);
+        enregister(1, b);
+    }
+};
+
+TEST(RecordTest, EmptyMembersAreNotWritten)
+{
+    Sample sample;
+    EXPECT_TRUE(sample.empty());
+    EXPECT_EQ(write(sample), be32(0));
+    sample.number = 5;
+    EXPECT_EQ(write(sample), be32(12) + be32(710) + be32(4) + be32(5));
+    EXPECT_EQ(sample.size(), 12u);
+
+    sample.name = "n";
+    sample.inner.text = "ab";
+    const std::string expected = record(member(2, str("n")) + member(30, record(member(1, str("ab")))) +
+                                        member(710, u32(5)));
+    EXPECT_EQ(write(sample), expected);
+
+    Sample readBack;
+    readBack.counter.count = 9;
+    EXPECT_EQ(read(readBack, expected), "");
+    EXPECT_EQ(readBack.number, 5u);
+    EXPECT_EQ(readBack.name, "n");
+    EXPECT_EQ(readBack.inner.text, "ab");
+    EXPECT_TRUE(readBack.counter.empty()) << "a read starts from the cleared record";
+    EXPECT_EQ(read(readBack, be32(0)), "");
+    EXPECT_TRUE(readBack.empty());
+}
+
+TEST(RecordTest, UnknownTagsAreSkippedAndOrderIsFree)
+{
+    Sample sample;
+    const std::string body = member(710, u32(5)) + member(99, str(std::string(300, 'z'))) + member(2, str("n"));
+    std::int64_t consumed = 0;
+    EXPECT_EQ(read(sample, record(body) + "after", 0, &consumed), "");
+    EXPECT_EQ(consumed, static_cast<std::int64_t>(4 + body.size()));
+    EXPECT_EQ(sample.number, 5u);
+    EXPECT_EQ(sample.name, "n");
+
+    // A repeated tag: the later one wins.
+    EXPECT_EQ(read(sample, record(member(710, u32(1)) + member(710, u32(2)))), "");
+    EXPECT_EQ(sample.number, 2u);
+    // An unknown member whose bytes are missing.
+    EXPECT_EQ(read(sample, record(member(99, be32(10) + "abc"))), "Premature EOF");
+}
+
+TEST(RecordTest, MemberLimitsAndTheBodyLimit)
+{
+    Sample sample;
+    EXPECT_EQ(read(sample, record(member(30, record(member(1, str("abcd")))))), "Size limit exceeded");
+
+    std::string body = member(2, str(std::string(101 - 8, 'x')));
+    ASSERT_EQ(body.size(), 101u);
+    std::int64_t consumed = 0;
+    EXPECT_EQ(read(sample, record(body), 100, &consumed), "Size limit exceeded");
+    EXPECT_EQ(consumed, 4) << "refused before any member is read";
+    EXPECT_EQ(read(sample, record(body), 101), "");
+    EXPECT_EQ(read(sample, record(body), 0), "");
+
+    // With a limit no member reads past the body: a string that claims more
+    // than the body holds ends at the body.
+    const std::string overrun = be32(8) + be32(2) + be32(200) + std::string(200, 'y');
+    EXPECT_EQ(read(sample, overrun, 1000, &consumed), "Premature EOF");
+    EXPECT_EQ(consumed, 12);
+}
+
+TEST(RecordTest, CountersAsMembers)
+{
+    Sample sample;
+    sample.counter = CounterState(3, 0x0205);
+    EXPECT_EQ(write(sample), be32(16) + be32(514) + be32(8) + be32(3) + be32(517));
+    EXPECT_EQ(dumpOf(sample.counter), "517 (seen 3 times)");
+
+    EXPECT_EQ(read(sample, record(member(514, be32(4) + be32(3)))), "");
+    EXPECT_EQ(sample.counter.count, 3u);
+    EXPECT_EQ(sample.counter.state, 0u);
+    EXPECT_EQ(read(sample, record(member(514, be32(0)) + member(710, u32(1)))), "");
+    EXPECT_TRUE(sample.counter.empty());
+    EXPECT_EQ(sample.number, 1u);
+    // Announced bytes beyond the two numbers are skipped, so the record
+    // stays in step.
+    EXPECT_EQ(read(sample, record(member(514, be32(12) + be32(3) + be32(4) + be32(0xdead)) + member(710, u32(6)))),
+              "");
+    EXPECT_EQ(sample.counter.state, 4u);
+    EXPECT_EQ(sample.number, 6u);
+}
+
+TEST(RecordTest, CopiesRegisterTheirOwnMembers)
+{
+    Sample original;
+    original.number = 1;
+    original.size();  // registers the original
+    Sample copy(original);
+    copy.number = 2;
+    EXPECT_EQ(write(copy), be32(12) + be32(710) + be32(4) + be32(2));
+    EXPECT_EQ(write(original), be32(12) + be32(710) + be32(4) + be32(1));
+
+    Sample assigned;
+    assigned.size();
+    assigned = copy;
+    copy.number = 3;
+    EXPECT_EQ(write(assigned), be32(12) + be32(710) + be32(4) + be32(2));
+
+    // List elements are copies too.
+    Inner element;
+    element.text = "e";
+    original.inners.push_back(element);
+    original.inners.push_back(element);
+    original.inners.back().text = "f";
+    EXPECT_EQ(write(original.inners), be32(4 + 13 + 13) + be32(2) + record(member(1, str("e"))) +
+                                          record(member(1, str("f"))));
+}
+
+TEST(RecordTest, RegisteringATagTwiceIsAnAssertion)
+{
+    Twice twice;
+    EXPECT_EQ(debug::test::assertionOf([&] { twice.size(); }),
+              "Assertion 'm_members.find(type) == m_members.end()' failed");
+}
+
+TEST(RecordTest, DebugText)
+{
+    Sample sample;
+    sample.number = 5;
+    sample.inner.text = "ab";
+    sample.inners.push_back(Inner());
+    EXPECT_EQ(dumpOf(sample), "{ <length = 46>\n"
+                              "  30 = { <length = 10>\n"
+                              "    1 = \"ab\" (2 bytes);\n"
+                              "  };\n"
+                              "  40 = ( <length = 8, elements = 1>\n"
+                              "    0: { <length = 0>\n"
+                              "    },\n"
+                              "  );\n"
+                              "  710 = 5;\n"
+                              "}");
+}
+
+} // namespace
+} // namespace svproto
+} // namespace tamrix

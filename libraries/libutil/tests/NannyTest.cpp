@@ -1,0 +1,244 @@
+// The supervisor, each run in a forked child that plays the supervisor:
+// restart after a kill with its log line, no restart after a normal or a
+// failed end, signals passed on, and the pid file naming the supervisor.
+#include "libutil/Nanny.h"
+
+#include "ChildProcess.h"
+#include "TestDaemon.h"
+#include "libbase/ProcessFailed.h"
+#include "libbase/tests/LambdaTask.h"
+#include "liblog/Log.h"
+#include "liblog/Sections.h"
+#include "liblog/Sink.h"
+#include "liblog/SinkConfig.h"
+#include "liblog/tests/TempDirectory.h"
+#include "libutil/Daemon.h"
+#include "libutil/DaemonConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace tamrix;
+using namespace tamrix::util;
+using namespace tamrix::util::test;
+using tamrix::log::testing::TempDirectory;
+
+namespace {
+
+volatile sig_atomic_t g_hangup = 0;
+volatile sig_atomic_t g_terminate = 0;
+
+extern "C" void onSignal(int sig)
+{
+    if (sig == SIGHUP)
+        g_hangup = 1;
+    else
+        g_terminate = 1;
+}
+
+void appendLine(const std::string& path, const std::string& line)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    const std::string text = line + "\n";
+    ssize_t ignored = ::write(fd, text.data(), text.size());
+    (void)ignored;
+    ::close(fd);
+}
+
+std::vector<std::vector<std::string>> linesOf(const std::string& path, const std::string& first)
+{
+    std::vector<std::vector<std::string>> found;
+    std::istringstream in(contentOf(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> fields;
+        std::string word;
+        while (words >> word)
+            fields.push_back(word);
+        if (!fields.empty() && fields[0] == first)
+            found.push_back(fields);
+    }
+    return found;
+}
+
+// Log lines go to a file, one per message.
+class FileSink : public log::Sink {
+public:
+    explicit FileSink(const std::string& path)
+        : log::Sink(log::SinkConfig(log::Range::ALL)), m_path(path)
+    {
+    }
+    void check() override {}
+    void write(log::levels::Level, const std::string& text) override { appendLine(m_path, text); }
+
+private:
+    std::string m_path;
+};
+
+enum Ending { WAIT_FOR_TERM, RETURN_AT_ONCE, THROW };
+
+// The supervisor: a daemon under nanny whose task writes "start <pid>
+// <ppid> <pid file>", "hup <pid>" and "term <pid>" lines.
+int supervise(const TempDirectory& tmp, Ending ending)
+{
+    const std::string events = tmp.path() + "/events";
+    const std::string pidfile = tmp.path() + "/daemon.pid";
+    TestDaemon daemon;
+    daemon.onLog = [&] {
+        log::MessageCatalogue messages;
+        messages.set(LOG_DAEMON_TERMINATED);
+        log::SectionCatalogue sections;
+        sections.set(log::sections::LOG_SECTION_GENERAL);
+        return log::Log(base::SharedPtr<log::Sink>(new FileSink(tmp.path() + "/log")), messages,
+                        sections);
+    };
+    daemon.onRun = [&] {
+        struct sigaction action = {};
+        action.sa_handler = onSignal;
+        ::sigaction(SIGHUP, &action, nullptr);
+        ::sigaction(SIGTERM, &action, nullptr);
+        std::string content = contentOf(pidfile);
+        if (!content.empty() && content.back() == '\n')
+            content.pop_back();
+        const std::string pid = std::to_string(::getpid());
+        appendLine(events, "start " + pid + " " + std::to_string(::getppid()) + " " + content);
+        if (ending == THROW)
+            throw std::runtime_error("the daemon failed");
+        if (ending == RETURN_AT_ONCE)
+            return;
+        // At most a minute; the test ends it long before.
+        for (int k = 0; k < 3000; ++k) {
+            if (g_hangup) {
+                g_hangup = 0;
+                appendLine(events, "hup " + pid);
+            }
+            if (g_terminate) {
+                appendLine(events, "term " + pid);
+                return;
+            }
+            ::usleep(20000);
+        }
+    };
+    DaemonConfig config;
+    config.pidFile = pidfile;
+    config.nanny = true;
+    try {
+        daemon.start(config);
+    } catch (const base::ProcessFailed& failure) {
+        return 10 + failure.status().exitCode;
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(NannyTest, RestartsAKilledDaemonAndPassesSignalsOn)
+{
+    TempDirectory tmp;
+    const std::string events = tmp.path() + "/events";
+    Child supervisor([&] { return supervise(tmp, WAIT_FOR_TERM); });
+    const std::string self = std::to_string(supervisor.pid());
+
+    ASSERT_TRUE(waitUntil([&] { return linesOf(events, "start").size() == 1; }, 30));
+    const std::vector<std::string> first = linesOf(events, "start")[0];
+    ASSERT_EQ(first.size(), 4u);
+    // The pid file names the supervisor, the daemon's parent.
+    EXPECT_EQ(first[2], self);
+    EXPECT_EQ(first[3], self);
+
+    ASSERT_EQ(::kill(supervisor.pid(), SIGHUP), 0);
+    EXPECT_TRUE(waitUntil([&] { return linesOf(events, "hup").size() == 1; }, 30));
+    EXPECT_EQ(linesOf(events, "hup")[0][1], first[1]);
+    EXPECT_FALSE(exists(tmp.path() + "/log"));
+
+    ASSERT_EQ(::kill(std::stoi(first[1]), SIGKILL), 0);
+    ASSERT_TRUE(waitUntil([&] { return linesOf(events, "start").size() == 2; }, 30));
+    const std::vector<std::string> second = linesOf(events, "start")[1];
+    EXPECT_NE(second[1], first[1]);
+    EXPECT_EQ(second[2], self);
+    EXPECT_EQ(contentOf(tmp.path() + "/log"), "Daemon terminated by signal 9\n");
+
+    ASSERT_EQ(::kill(supervisor.pid(), SIGTERM), 0);
+    EXPECT_TRUE(waitUntil([&] { return linesOf(events, "term").size() == 1; }, 30));
+    const int status = supervisor.wait(30);
+    EXPECT_TRUE(exitedWith(status, 0)) << "status " << status;
+    EXPECT_EQ(linesOf(events, "term")[0][1], second[1]);
+    EXPECT_EQ(linesOf(events, "start").size(), 2u);
+    EXPECT_FALSE(exists(tmp.path() + "/daemon.pid"));
+}
+
+TEST(NannyTest, NoRestartAfterAnEndWithoutSignal)
+{
+    const struct {
+        Ending ending;
+        int exitCode;     // of the supervisor
+        bool pidfileStays;
+    } cases[] = {
+        {RETURN_AT_ONCE, 0, false},
+        // The failed child's status ends the start-up: 10 + exit code 1.
+        {THROW, 11, true},
+    };
+    for (const auto& c : cases) {
+        TempDirectory tmp;
+        Child supervisor([&] { return supervise(tmp, c.ending); });
+        const int status = supervisor.wait(60);
+        EXPECT_TRUE(exitedWith(status, c.exitCode)) << "status " << status;
+        EXPECT_EQ(linesOf(tmp.path() + "/events", "start").size(), 1u);
+        EXPECT_EQ(exists(tmp.path() + "/daemon.pid"), c.pidfileStays);
+        EXPECT_FALSE(exists(tmp.path() + "/log"));
+    }
+}
+
+TEST(NannyTest, RestartRuleOfThePlainSupervisor)
+{
+    // The task kills itself twice and returns the third time; a subclass
+    // may refuse restarts.
+    class Counting : public Nanny {
+    public:
+        Counting(const base::SharedPtr<base::Task>& task, int limit) : Nanny(task), m_limit(limit) {}
+        bool restart(const base::ExitStatus& status) override
+        {
+            return Nanny::restart(status) && --m_limit > 0;
+        }
+
+    private:
+        int m_limit;
+    };
+    const struct {
+        int limit;
+        int exitCode;
+        std::size_t runs;
+    } cases[] = {{10, 0, 3u}, {1, 2, 1u}};
+    for (const auto& c : cases) {
+        TempDirectory tmp;
+        const std::string runs = tmp.path() + "/runs";
+        Child supervisor([&] {
+            Counting nanny(base::test::task([&] {
+                               appendLine(runs, "run");
+                               if (linesOf(runs, "run").size() < 3)
+                                   ::raise(SIGKILL);
+                           }),
+                           c.limit);
+            try {
+                nanny.run();
+            } catch (const base::ProcessFailed& failure) {
+                return failure.status().signal == SIGKILL ? 2 : 3;
+            }
+            return 0;
+        });
+        const int status = supervisor.wait(60);
+        EXPECT_TRUE(exitedWith(status, c.exitCode)) << "status " << status;
+        EXPECT_EQ(linesOf(runs, "run").size(), c.runs);
+    }
+}
