@@ -1,0 +1,9 @@
+#include "libspf/SpfMechanism.h"
+
+namespace tamrix {
+namespace spf {
+
+SpfMechanism::~SpfMechanism() = default;
+
+} // namespace spf
+} // namespace tamrix
