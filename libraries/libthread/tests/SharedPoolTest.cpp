@@ -12,6 +12,7 @@
 #include <future>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 using namespace tamrix;
 
@@ -297,6 +298,49 @@ TEST_F(SharedPoolTest, ItemsFailingTheirCheckAreDestroyedAndReplaced)
     EXPECT_THROW(pool.acquire(), std::runtime_error);
     EXPECT_EQ(factory.destroyed, 2);
     EXPECT_EQ(pool.size(), 0u);
+    EXPECT_EQ(pool.requests(), 0u);
+}
+
+// A check that throws while another caller waits for the only slot: the
+// slot is freed and the waiter woken, so it can make a new item.
+TEST_F(SharedPoolTest, CheckThatThrowsWakesAWaiter)
+{
+    Pool pool(factory, event, 30.0, 0);
+    base::SharedPtr<Item> first = pool.acquire();
+    pool.reuse(first);
+    first = base::SharedPtr<Item>();
+
+    Gate gate;
+    std::atomic<int> checks{0};
+    factory.onCheck = [&] {
+        if (++checks == 1) {
+            gate.pass();
+            throw std::runtime_error("stray bytes");
+        }
+    };
+    std::future<base::SharedPtr<Item>> checking = std::async(std::launch::async, [&] { return pool.acquire(); });
+    ASSERT_TRUE(gate.entered());
+    std::future<base::SharedPtr<Item>> waiting = std::async(std::launch::async, [&] { return pool.acquire(); });
+    for (int i = 0; i < 5000 && pool.requests() < 2; ++i)
+        std::this_thread::sleep_for(milliseconds(1));
+    EXPECT_EQ(pool.requests(), 2u);
+    EXPECT_TRUE(blocks(waiting));
+    gate.open();
+    EXPECT_THROW(checking.get(), std::runtime_error);
+
+    const bool woken = !blocks(waiting, 5000);
+    if (!woken) {
+        // Let the waiter go, so that the test ends.
+        thread::Locked locked(event.mutex());
+        event.signal();
+    }
+    EXPECT_TRUE(woken);
+    base::SharedPtr<Item> item = waiting.get();
+    EXPECT_EQ(item->id, 2);
+    EXPECT_EQ(factory.destroyed, 1);
+    EXPECT_EQ(pool.size(), 1u);
+    EXPECT_EQ(pool.requests(), 1u);
+    item = base::SharedPtr<Item>();
     EXPECT_EQ(pool.requests(), 0u);
 }
 

@@ -1,0 +1,61 @@
+// The peer of the connection and pool tests: the fake guardline server
+// (fake_guardline_server.py next to this file), run by /usr/bin/python3 on
+// 127.0.0.1 at a free port and stopped when the object goes. The script
+// says per request code what the server answers or does; it can be
+// replaced between requests. Every connection, decoded request and close
+// is a JSON line of the log. When python is missing, started() is false and
+// failure() says why, so that the test can skip.
+#pragma once
+
+#include "libbase/tests/TempDir.h"
+#include "libnet/SocketAddress.h"
+#include "libssl/tests/TestProcess.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tamrix {
+namespace guardline {
+namespace test {
+
+class FakeGuardlineServer {
+public:
+    // The script as JSON text (see the server's description).
+    explicit FakeGuardlineServer(const std::string& script = "{}");
+    ~FakeGuardlineServer();
+    FakeGuardlineServer(const FakeGuardlineServer&) = delete;
+    FakeGuardlineServer& operator=(const FakeGuardlineServer&) = delete;
+
+    bool started() const { return m_port != 0; }
+    const std::string& failure() const { return m_failure; }
+    std::uint16_t port() const { return m_port; }
+    net::SocketAddress address() const;
+    // Ends the server; its port refuses connections afterwards.
+    void stop();
+
+    // Replaces the script at once for every later answer.
+    void setScript(const std::string& script);
+    // Lets the answers waiting for the gate go.
+    void openGate(const std::string& name);
+
+    std::vector<std::string> log() const;
+    // The log lines of one event ("open", "request", "closed", ...).
+    std::vector<std::string> lines(const std::string& event) const;
+    // Waits (bounded) until the log holds that many lines of the event.
+    bool waitFor(const std::string& event, std::size_t count, double seconds = 20.0) const;
+
+private:
+    base::test::TempDir m_dir;
+    std::unique_ptr<ssl::test::ChildProcess> m_child;
+    std::uint16_t m_port;
+    std::string m_failure;
+};
+
+// A port of 127.0.0.1 on which nothing listens.
+std::uint16_t closedPort();
+
+} // namespace test
+} // namespace guardline
+} // namespace tamrix
