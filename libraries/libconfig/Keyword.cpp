@@ -1,0 +1,29 @@
+#include "libconfig/Keyword.h"
+
+#include "libio/InputStream.h"
+#include "libio/IoException.h"
+
+namespace tamrix {
+namespace config {
+namespace input_shims {
+
+bool keyword::isKeywordChar(int c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '/' || c == '<' || c == '>';
+}
+
+void keyword::parse(io::InputStream& stream) const
+{
+    m_target.clear();
+    for (int c = stream.peek(); isKeywordChar(c); c = stream.peek()) {
+        stream.get();
+        m_target += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    if (m_target.empty())
+        throw io::MatchFailed("keyword", __FILE__, __LINE__);
+}
+
+} // namespace input_shims
+} // namespace config
+} // namespace tamrix

@@ -1,0 +1,37 @@
+// The <messages> and <sections> blocks of the logging section: after the
+// opening tag line, one line per registered name with its new value, up to
+// the closing tag. <messages> takes a quoted text that must be a valid
+// template ("Syntax error in log message: <reason>" otherwise); <sections>
+// takes a log range. An unregistered name is ParseFailed "Undefined
+// variable: <name>", the end of input before the closing tag "Premature
+// EOF". Values are read with value_line under the name as written.
+#pragma once
+
+#include "libio/InputShim.h"
+#include "liblog/LogConfig.h"
+
+namespace tamrix {
+namespace config {
+namespace input_shims {
+
+class messages_section : public io::input_shim {
+public:
+    explicit messages_section(log::MessageCatalogue& target) : m_target(target) {}
+    void parse(io::InputStream& stream) const override;
+
+private:
+    log::MessageCatalogue& m_target;
+};
+
+class logsections_section : public io::input_shim {
+public:
+    explicit logsections_section(log::SectionCatalogue& target) : m_target(target) {}
+    void parse(io::InputStream& stream) const override;
+
+private:
+    log::SectionCatalogue& m_target;
+};
+
+} // namespace input_shims
+} // namespace config
+} // namespace tamrix

@@ -1,0 +1,96 @@
+#include "libconfig/LdapAttribute.h"
+#include "libconfig/LdapServer.h"
+#include "libio/InputStream.h"
+#include "libio/IoException.h"
+#include "libio/MemoryDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using namespace tamrix;
+namespace cfg = tamrix::config::input_shims;
+
+namespace {
+
+// The stored value as show() prints it, "|" and what is left unread; or
+// "?"/"!" and the message of a mismatch or a hard failure.
+std::string run(const std::string& text, const std::function<void(io::InputStream&)>& read,
+                const std::function<std::string()>& show)
+{
+    io::MemoryDevice device(text);
+    io::InputStream stream(device);
+    try {
+        read(stream);
+    } catch (const io::MatchFailed& e) {
+        return "?" + e.message();
+    } catch (const io::ParseFailed& e) {
+        return "!" + e.message();
+    }
+    std::string rest;
+    for (int c = stream.get(); c != -1; c = stream.get())
+        rest += static_cast<char>(c);
+    return show() + (rest.empty() ? "" : "|" + rest);
+}
+
+struct Case {
+    const char* input;
+    const char* result;
+};
+
+} // namespace
+
+TEST(LdapValues, Servers)
+{
+    std::uint32_t priority = 9;
+    std::string uri;
+    const Case cases[] = {
+        {"ldap.example.com", "0 ldap://ldap.example.com"},
+        {"ldap.example.com:636", "0 ldap://ldap.example.com:636"},
+        {"[2001:db8::1]:389", "0 ldap://[2001:db8::1]:389"},
+        {"\"ldaps://ldap.example.com:636/\"", "0 ldaps://ldap.example.com:636/"},
+        {"ldap.example.com:x", "?Quote expected"},
+        {"ldap prio 2", "2 ldap://ldap"},
+        {"ldap prio", "0 ldap://ldap| prio"},
+        {"ldap prio 4294967296", "!Number overflow"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, run(c.input, [&](io::InputStream& s) { s >> cfg::ldap_prio_server(priority, uri); },
+                                [&] { return std::to_string(priority) + " " + uri; }))
+            << c.input;
+}
+
+TEST(LdapValues, AttributesScopesAndSearch)
+{
+    std::string name;
+    std::int32_t type = 7;
+    const Case attributes[] = {
+        {"mail", "mail 0"},
+        {" userCertificate : binary", "userCertificate 1"},
+        {"cn:TEXT", "cn 0"},
+        {"cn : other", "cn 0| : other"},
+        {"1cn", "?Alpha expected"},
+    };
+    for (const Case& c : attributes)
+        EXPECT_EQ(c.result, run(c.input, [&](io::InputStream& s) { s >> cfg::ldap_attribute(name, type); },
+                                [&] { return name + " " + std::to_string(type); }))
+            << c.input;
+
+    std::int32_t scope = 9;
+    const Case scopes[] = {{"scope base", "0"}, {" Scope SUBTREE", "2"}, {"scope children", "3"}, {"scope all", "?Scope expected"}};
+    for (const Case& c : scopes)
+        EXPECT_EQ(c.result, run(c.input, [&](io::InputStream& s) { s >> cfg::ldap_search_scope(scope); },
+                                [&] { return std::to_string(scope); }))
+            << c.input;
+
+    std::string base = "old-base", filter = "old-filter";
+    const auto search = [&](const std::string& text) {
+        return run(text, [&](io::InputStream& s) { s >> cfg::ldap_search_options(base, filter); },
+                   [&] { return base + " " + filter; });
+    };
+    EXPECT_EQ("dc=example old-filter", search("\"dc=example\""));
+    EXPECT_EQ("dc=x (mail=%s)", search(" \"dc=x\" filter \"(mail=%s)\""));
+    EXPECT_EQ("!String not terminated", search("\"dc=y\" FILTER \"(a\n"));
+    EXPECT_EQ("dc=y (mail=%s)", base + " " + filter);
+}
