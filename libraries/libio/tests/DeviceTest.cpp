@@ -136,9 +136,13 @@ TEST(WritableMemoryDeviceTest, EndOverflowIsRefusedWithoutTouchingMemory)
     } catch (const IoException& e) {
         EXPECT_EQ(e.message(), "Memory exhausted");
     }
-    // A size the container cannot hold.
+    // A size the container cannot hold. AddressSanitizer ends the process
+    // on an allocation that large instead of throwing, so it is left out
+    // there.
+#ifndef __SANITIZE_ADDRESS__
     buffer.seek(std::numeric_limits<std::int64_t>::max() - 1, FROM_BEGIN);
     EXPECT_THROW(buffer.write("x", 1), IoException);
+#endif
     EXPECT_EQ(contents(buffer), "abc");
 }
 

@@ -93,6 +93,11 @@ void Thread::Implementation::runAtExit()
     }
 }
 
+// The forced unwind of Thread::exit() carries no exception object, which the
+// undefined-behaviour sanitizer takes for a reference bound to null.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((no_sanitize_undefined))
+#endif
 void* Thread::Implementation::main(void* arg)
 {
     Implementation* impl = static_cast<Implementation*>(arg);

@@ -316,9 +316,19 @@ inline double cpuSeconds()
 
 // The CPU time a run may take: the release bound where the library is built
 // optimised (NDEBUG comes with the release build types), more elsewhere.
+#if defined(__SANITIZE_ADDRESS__)
+#define TAMRIX_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAMRIX_TEST_SANITIZED 1
+#endif
+#endif
+
+// Sanitizers and debug builds are slower than the release build by up to
+// an order of magnitude.
 inline double cpuBudget(double release)
 {
-#ifdef NDEBUG
+#if defined(NDEBUG) && !defined(TAMRIX_TEST_SANITIZED)
     return release;
 #else
     return release * 10;
