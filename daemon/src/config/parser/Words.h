@@ -1,0 +1,21 @@
+// Word helpers shared by the policy grammars: a run of ASCII letters read
+// and lower-cased (none gives an empty word), and ASCII lower-casing.
+#pragma once
+
+#include "libio/InputShim.h"
+
+#include <string>
+
+namespace tamrix {
+namespace sorvane {
+namespace config {
+namespace parser {
+
+std::string lowerCase(std::string text);
+// The longest run of ASCII letters, lower-cased; empty when none is there.
+std::string readLetters(io::InputStream& stream);
+
+} // namespace parser
+} // namespace config
+} // namespace sorvane
+} // namespace tamrix
