@@ -1,10 +1,9 @@
-// The byte classes and the case mapping of the HTML library: those of the
-// "C" locale, computed here rather than by the C library so that a host
-// program's locale (Latin-1, say) never turns bytes 128 to 255 into letters
-// or blanks. Given a byte as an int (0 to 255; anything else, such as -1 for
-// the end of input, belongs to no class); produces a yes/no answer, a
-// lower-cased byte or a three-way comparison. Nothing fails.
+// The byte classes of the HTML library (the "C" locale's, from libbase) and
+// the case-blind comparisons of tag and attribute names built on them.
+// Produces a yes/no answer or a three-way comparison. Nothing fails.
 #pragma once
+
+#include "libbase/Ascii.h"
 
 #include <cstddef>
 #include <string>
@@ -13,42 +12,13 @@ namespace tamrix {
 namespace html {
 namespace ascii {
 
-inline bool isDigit(int c)
-{
-    return c >= '0' && c <= '9';
-}
-
-inline bool isAlpha(int c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-inline bool isAlnum(int c)
-{
-    return isDigit(c) || isAlpha(c);
-}
-
-inline bool isHexDigit(int c)
-{
-    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// Space, tab, line feed, vertical tab, form feed, carriage return.
-inline bool isSpace(int c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// 0x00 to 0x1F and 0x7F.
-inline bool isControl(int c)
-{
-    return (c >= 0 && c < 0x20) || c == 0x7F;
-}
-
-inline char toLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+using base::ascii::isAlnum;
+using base::ascii::isAlpha;
+using base::ascii::isControl;
+using base::ascii::isDigit;
+using base::ascii::isHexDigit;
+using base::ascii::isSpace;
+using base::ascii::toLower;
 
 // Difference of the first unequal pair after toLower, else of the lengths.
 int compareNoCase(const std::string& a, const std::string& b);
