@@ -1,5 +1,7 @@
 #include "libconfig/LdapAttribute.h"
+#include "libconfig/LdapBind.h"
 #include "libconfig/LdapServer.h"
+#include "libconfig/ValueLine.h"
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
 #include "libio/MemoryDevice.h"
@@ -93,4 +95,88 @@ TEST(LdapValues, AttributesScopesAndSearch)
     EXPECT_EQ("dc=x (mail=%s)", search(" \"dc=x\" filter \"(mail=%s)\""));
     EXPECT_EQ("!String not terminated", search("\"dc=y\" FILTER \"(a\n"));
     EXPECT_EQ("dc=y (mail=%s)", base + " " + filter);
+}
+
+namespace {
+
+std::string join(const ldap::LdapAuthConfig::Mechanisms& list)
+{
+    std::string text;
+    for (const std::string& name : list)
+        text += (text.empty() ? "" : ",") + name;
+    return "[" + text + "]";
+}
+
+} // namespace
+
+TEST(LdapValues, AuthMethods)
+{
+    ldap::BindMethod method = ldap::BIND_BASIC;
+    ldap::LdapAuthConfig::Mechanisms mechanisms;
+    const Case cases[] = {
+        {"SASL=GSSAPI,DIGEST-MD5", "2 [GSSAPI,DIGEST-MD5]"},
+        {"sasl=", "2 []"},
+        {"sasl=GSSAPI,", "2 [GSSAPI]|,"},
+        {"sasl=GSSAPI,,PLAIN", "2 [GSSAPI]|,,PLAIN"},
+        {"sasl=GSSAPI, PLAIN", "2 [GSSAPI]|, PLAIN"},
+        {"sasl=1x", "2 []|1x"},
+        {"sasl", "2 [OLD]"},
+        {"sasl =PLAIN", "2 [OLD]| =PLAIN"},
+        {"Simple", "1 [OLD]"},
+        {"basic \"cn=x\"", "0 [OLD]| \"cn=x\""},
+        {"kerberos", "?ldap authentication methods: 'Simple', 'Basic' or 'Sasl' expected"},
+        {"simplex", "?ldap authentication methods: 'Simple', 'Basic' or 'Sasl' expected"},
+    };
+    for (const Case& c : cases) {
+        method = static_cast<ldap::BindMethod>(9);
+        mechanisms = {"OLD"};
+        EXPECT_EQ(c.result, run(c.input, [&](io::InputStream& s) { s >> cfg::ldap_auth_method(method, mechanisms); },
+                                [&] { return std::to_string(method) + " " + join(mechanisms); }))
+            << c.input;
+    }
+}
+
+TEST(LdapValues, BindOptions)
+{
+    ldap::LdapAuthConfig auth;
+    const auto show = [&] {
+        return std::to_string(auth.method) + " " + auth.user + " " + auth.password + " " + join(auth.mechanisms);
+    };
+    const Case cases[] = {
+        {"simple", "1 old-user old-pw [OLD]"},
+        {"\"cn=admin,dc=example\"", "2 cn=admin,dc=example old-pw [OLD]"},
+        {"\"cn=a\" password \"s3cret\"", "2 cn=a s3cret [OLD]"},
+        {" sasl=PLAIN,EXTERNAL  \"u\"\tPASSWORD \"\"", "2 u  [PLAIN,EXTERNAL]"},
+        {"basic\"cn=a\"", "0 cn=a old-pw [OLD]"},
+        {"\"cn=a\" password", "2 cn=a old-pw [OLD]| password"},
+        {"\"cn=a\"password \"p\"", "2 cn=a old-pw [OLD]|password \"p\""},
+        {"\"cn=a\" password p", "?Quote expected"},
+        {"\"cn=a\" password \"p\n", "!String not terminated"},
+        {"\"cn=a\\q\"", "!Invalid escape sequence"},
+        {"kerberos \"cn=a\"", "2 old-user old-pw [OLD]|kerberos \"cn=a\""},
+        {"", "2 old-user old-pw [OLD]"},
+    };
+    for (const Case& c : cases) {
+        auth = ldap::LdapAuthConfig();
+        auth.user = "old-user";
+        auth.password = "old-pw";
+        auth.method = ldap::BIND_SASL;
+        auth.mechanisms = {"OLD"};
+        EXPECT_EQ(c.result, run(c.input, [&](io::InputStream& s) { s >> cfg::ldap_bind_options(auth); }, show))
+            << c.input;
+        if (c.result[0] == '!' || c.result[0] == '?') {
+            EXPECT_EQ("old-pw", auth.password) << c.input << ": a failed read keeps the old password";
+        }
+    }
+
+    // Read as a keyword's value: the whole line or a positioned hard failure.
+    const auto line = [&](const std::string& text) {
+        auth = ldap::LdapAuthConfig();
+        return run(text, [&](io::InputStream& s) { s >> cfg::value_line(cfg::ldap_bind_options(auth), "Bind"); },
+                   show);
+    };
+    EXPECT_EQ("2 cn=x pw [GSSAPI]", line(" sasl=GSSAPI \"cn=x\" password \"pw\"\n"));
+    EXPECT_EQ("!Bind: newline expected", line(" sasl=GSSAPI,\n"));
+    EXPECT_EQ("!Bind: newline expected", line(" kerberos\n"));
+    EXPECT_EQ("!Bind: Quote expected", line(" simple \"cn=x\" password pw\n"));
 }

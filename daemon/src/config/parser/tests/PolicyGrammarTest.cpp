@@ -7,55 +7,17 @@
 #include "config/parser/TimeScope.h"
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
-#include "libio/MemoryDevice.h"
+#include "config/parser/tests/ShimTable.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
-#include <vector>
 
 using namespace tamrix;
 namespace parser = tamrix::sorvane::config::parser;
 namespace policy = tamrix::sorvane::policy;
 
-namespace {
-
-// Runs the shim that make() builds over the text. The result is the stored
-// value as show() prints it and what is left unread after "|", or the
-// failure: "!" for a hard one, "?" for a mismatch, then its message.
-struct Case {
-    std::string input;
-    std::string result;
-};
-
-std::string run(const std::string& text, const std::function<void(io::InputStream&)>& read,
-                const std::function<std::string()>& show)
-{
-    io::MemoryDevice device(text);
-    io::InputStream stream(device);
-    try {
-        read(stream);
-    } catch (const io::MatchFailed& e) {
-        return "?" + e.message();
-    } catch (const io::ParseFailed& e) {
-        return "!" + e.message();
-    }
-    std::string rest;
-    for (int c = stream.get(); c != -1; c = stream.get())
-        rest += static_cast<char>(c);
-    return show() + (rest.empty() ? "" : "|" + rest);
-}
-
-template <class Shim>
-void table(const std::vector<Case>& cases, const std::function<std::string()>& show,
-           const std::function<Shim()>& make)
-{
-    for (const Case& c : cases)
-        EXPECT_EQ(c.result, run(c.input, [&](io::InputStream& s) { s >> make(); }, show)) << c.input;
-}
-
-} // namespace
+using namespace shim_table;
 
 TEST(PolicyGrammar, FeatureWords)
 {

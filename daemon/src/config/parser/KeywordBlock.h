@@ -1,0 +1,40 @@
+// The common loop of the blacklist blocks: given a stream just after a
+// block's opening tag line, reads a keyword (letters, digits, "-", "/", "<",
+// ">", lower-cased) at the start of each line and hands it to the block,
+// until the block reports its closing tag. A line without a keyword (the end
+// of input included) is MatchFailed "keyword expected"; the enclosing block
+// makes it hard and puts its description in front. Also the shared pieces of
+// the blocks: a nested block read behind its tag line, and the failure
+// "invalid keyword `<keyword>'".
+#pragma once
+
+#include "libio/InputShim.h"
+
+#include <string>
+
+namespace tamrix {
+namespace sorvane {
+namespace config {
+namespace parser {
+
+class keyword_block : public io::input_shim {
+public:
+    ~keyword_block() override;
+    void parse(io::InputStream& stream) const override;
+
+    // Handles one lower-case keyword with the stream just after it; true
+    // when it was the block's closing tag and the block is complete.
+    virtual bool parseKeyword(const std::string& keyword, io::InputStream& stream) const = 0;
+
+    // The rest of a tag line, then the body, all hard and described.
+    static void parseNested(io::InputStream& stream, const io::input_shim& body, const std::string& description);
+    // The rest of a line that ends the block or holds a lone word, hard and
+    // described ("</SenderIps>", "Default").
+    static void parseLineEnd(io::InputStream& stream, const std::string& description);
+    [[noreturn]] static void invalidKeyword(const std::string& keyword);
+};
+
+} // namespace parser
+} // namespace config
+} // namespace sorvane
+} // namespace tamrix
