@@ -7,8 +7,8 @@
 #   ("libsmtp/Header.h", "libhtml/Node.h", "config/policy/Config.h").
 #
 # tamrix_tests(<name> [DEPENDS <extra libs...>])
-#   Builds one GoogleTest executable from tests/*.cpp and registers its tests
-#   with CTest.
+#   Builds one GoogleTest executable from tests/*.cpp, linked with the shared
+#   test support (tamrix_test_support), and registers its tests with CTest.
 
 include(GoogleTest)
 
@@ -18,6 +18,15 @@ add_library(tamrix_test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/TestPch.cpp)
 target_link_libraries(tamrix_test_pch PRIVATE GTest::gmock GTest::gtest)
 target_compile_options(tamrix_test_pch PRIVATE -O0)
 target_precompile_headers(tamrix_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+
+# Helpers shared by the tests of every library (child processes, peers
+# written in Python), compiled once and linked into every test executable:
+# "libbase/tests/support/ChildProcess.h", "libbase/tests/support/PythonPeer.h".
+file(GLOB tamrix_test_support_sources CONFIGURE_DEPENDS
+     ${PROJECT_SOURCE_DIR}/libraries/libbase/tests/support/*.cpp)
+add_library(tamrix_test_support STATIC ${tamrix_test_support_sources})
+target_include_directories(tamrix_test_support PUBLIC ${PROJECT_SOURCE_DIR}/libraries)
+target_compile_options(tamrix_test_support PRIVATE -O0)
 
 function(tamrix_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS;LINK;DIRS" ${ARGN})
@@ -44,7 +53,7 @@ function(tamrix_tests name)
     list(APPEND sources ${PROJECT_SOURCE_DIR}/cmake/SanitizerOptions.cpp)
   endif()
   add_executable(${name}_tests ${sources})
-  target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_DEPENDS}
+  target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_DEPENDS} tamrix_test_support
                         GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name}_tests PRIVATE
                              TAMRIX_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")

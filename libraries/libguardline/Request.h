@@ -10,11 +10,11 @@
 // readers do. A request object belongs to one thread or fiber.
 #pragma once
 
+#include "libbase/Timediff.h"
 #include "libnet/EmailAddress.h"
 #include "libnet/IpAddress.h"
 #include "libsvproto/MailType.h"
 #include "libsvproto/SerializableStruct.h"
-#include "libsvproto/Timediff.h"
 
 #include <cstdint>
 #include <list>
@@ -74,7 +74,7 @@ public:
 
     net::IpAddress clientAddress;
     // Seconds granted to the SMTP session.
-    svproto::Timediff sessionTimeout;
+    base::Timediff sessionTimeout;
     // Percent of the service's connection limit.
     std::uint32_t load;
     std::uint32_t clientPort;
@@ -129,7 +129,7 @@ public:
 
     net::IpAddress clientAddress;
     // Negative once the session's time-out has passed.
-    svproto::Timediff remainingTime;
+    base::Timediff remainingTime;
     net::EmailAddress sender;
     // In the order of net::EmailAddress, each once.
     std::list<net::EmailAddress> recipients;

@@ -8,9 +8,9 @@
 // thread or fiber.
 #pragma once
 
+#include "libbase/Timediff.h"
 #include "libnet/IpAddress.h"
 #include "libsvproto/SerializableStruct.h"
-#include "libsvproto/Timediff.h"
 
 #include <cstdint>
 #include <string>
@@ -52,7 +52,7 @@ public:
     // 300: not read by this client.
     net::IpAddress address;
     // 400: seconds the server asks the caller to wait.
-    svproto::Timediff delay;
+    base::Timediff delay;
     // 500: reply text, or the abort reason.
     std::string text;
 

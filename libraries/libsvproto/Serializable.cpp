@@ -1,12 +1,12 @@
 #include "libsvproto/Serializable.h"
 
+#include "libbase/Timediff.h"
 #include "libbase/Timestamp.h"
 #include "libio/InputShims.h"
 #include "libio/OutputShims.h"
 #include "libnet/EmailAddress.h"
 #include "libnet/IpAddress.h"
 #include "libsvproto/OverflowException.h"
-#include "libsvproto/Timediff.h"
 
 #include <cmath>
 
@@ -273,14 +273,14 @@ void Serializable::clear(base::Timestamp& value)
     value = base::Timestamp(0.0);
 }
 
-// Timediff
+// base::Timediff
 
-void Serializable::dump(const Timediff& value, io::OutputStream& stream, unsigned int)
+void Serializable::dump(const base::Timediff& value, io::OutputStream& stream, unsigned int)
 {
     stream << value.seconds();
 }
 
-void Serializable::serialize(const Timediff& value, io::OutputStream& stream)
+void Serializable::serialize(const base::Timediff& value, io::OutputStream& stream)
 {
     const double seconds = value.seconds();
     // The negated comparisons also refuse NaN.
@@ -292,28 +292,28 @@ void Serializable::serialize(const Timediff& value, io::OutputStream& stream)
     stream << out::be<std::uint32_t>(8) << out::be<std::uint64_t>(number);
 }
 
-void Serializable::deserialize(Timediff& value, io::InputStream& stream, std::uint64_t)
+void Serializable::deserialize(base::Timediff& value, io::InputStream& stream, std::uint64_t)
 {
     expectSizeHeader(stream, 8);
     std::uint64_t number = 0;
     stream >> be<std::uint64_t>(number);
     const double magnitude = static_cast<double>(number & ~TIMEDIFF_SIGN) / TIMEDIFF_SCALE;
-    value = Timediff((number & TIMEDIFF_SIGN) ? -magnitude : magnitude);
+    value = base::Timediff((number & TIMEDIFF_SIGN) ? -magnitude : magnitude);
 }
 
-std::uint32_t Serializable::size(const Timediff&)
+std::uint32_t Serializable::size(const base::Timediff&)
 {
     return 8;
 }
 
-bool Serializable::empty(const Timediff& value)
+bool Serializable::empty(const base::Timediff& value)
 {
     return value.seconds() == 0.0;
 }
 
-void Serializable::clear(Timediff& value)
+void Serializable::clear(base::Timediff& value)
 {
-    value = Timediff(0.0);
+    value = base::Timediff(0.0);
 }
 
 // net::IpAddress

@@ -29,8 +29,9 @@
 
 namespace tamrix {
 namespace base {
+class Timediff;
 class Timestamp;
-}
+} // namespace base
 namespace io {
 class InputStream;
 class OutputStream;
@@ -43,7 +44,6 @@ class IpAddress;
 namespace svproto {
 
 class MailAddress;
-class Timediff;
 class Uri;
 
 class Serializable {
@@ -108,12 +108,12 @@ public:
     static void clear(base::Timestamp& value);
 
     // A fixed-point duration of at most 2^31 seconds either way.
-    static void dump(const Timediff& value, io::OutputStream& stream, unsigned int indent);
-    static void serialize(const Timediff& value, io::OutputStream& stream);
-    static void deserialize(Timediff& value, io::InputStream& stream, std::uint64_t limit);
-    static std::uint32_t size(const Timediff& value);
-    static bool empty(const Timediff& value);
-    static void clear(Timediff& value);
+    static void dump(const base::Timediff& value, io::OutputStream& stream, unsigned int indent);
+    static void serialize(const base::Timediff& value, io::OutputStream& stream);
+    static void deserialize(base::Timediff& value, io::InputStream& stream, std::uint64_t limit);
+    static std::uint32_t size(const base::Timediff& value);
+    static bool empty(const base::Timediff& value);
+    static void clear(base::Timediff& value);
 
     static void dump(const net::IpAddress& value, io::OutputStream& stream, unsigned int indent);
     static void serialize(const net::IpAddress& value, io::OutputStream& stream);

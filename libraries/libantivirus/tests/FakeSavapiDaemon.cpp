@@ -2,11 +2,7 @@
 
 #include "libnet/IpAddress.h"
 
-#include <unistd.h>
-
-#include <chrono>
-#include <sstream>
-#include <thread>
+#include <string>
 
 namespace tamrix {
 namespace antivirus {
@@ -14,60 +10,37 @@ namespace test {
 
 namespace {
 
-const char* const PYTHON = "/usr/bin/python3";
-// Starting python on a loaded machine.
-const double START_SECONDS = 30.0;
 const double WAIT_SECONDS = 10.0;
-
-std::string scriptPath()
-{
-    const std::string file = __FILE__;
-    return file.substr(0, file.rfind('/') + 1) + "fake_savapi_daemon.py";
-}
+const double POLL_SECONDS = 0.01;
 
 } // namespace
 
-FakeSavapiDaemon::FakeSavapiDaemon(const std::string& script) : m_dir("tamrix-savapi"), m_port(0)
+using tamrix::test::PythonPeer;
+
+FakeSavapiDaemon::FakeSavapiDaemon(const std::string& script) : m_peer("tamrix-savapi")
 {
-    if (::access(PYTHON, X_OK) != 0) {
-        m_failure = std::string(PYTHON) + " is missing";
-        return;
-    }
-    const std::string program = scriptPath();
-    if (::access(program.c_str(), R_OK) != 0) {
-        m_failure = program + " is missing";
-        return;
-    }
-    m_dir.write("log", "");
-    m_child.reset(new ssl::test::ChildProcess(
-        {PYTHON, program, m_dir.write("script.json", script), m_dir.path("log")}));
-    const std::string port = m_child->waitForLine("PORT ", START_SECONDS);
-    if (!port.empty()) {
-        m_port = static_cast<std::uint16_t>(std::stoi(port));
-        return;
-    }
-    m_child->finish(1.0);
-    m_failure = "the fake daemon did not start: " + m_child->output();
+    PythonPeer::Options start;
+    start.name = "the fake daemon";
+    m_peer.start(PythonPeer::besideSource(__FILE__, "fake_savapi_daemon.py"),
+                 {m_peer.dir().write("script.json", script), m_peer.logPath()}, start);
 }
 
 FakeSavapiDaemon::~FakeSavapiDaemon() = default;
 
 net::SocketAddress FakeSavapiDaemon::address() const
 {
-    return net::SocketAddress(net::IpAddress::LOCALHOST, m_port);
+    return net::SocketAddress(net::IpAddress::LOCALHOST, port());
 }
 
 void FakeSavapiDaemon::stop()
 {
-    m_child.reset();
+    m_peer.kill();
 }
 
 std::vector<FakeSavapiDaemon::Entry> FakeSavapiDaemon::log() const
 {
     std::vector<Entry> entries;
-    std::istringstream in(m_dir.read("log"));
-    std::string line;
-    while (std::getline(in, line)) {
+    for (const std::string& line : m_peer.log()) {
         const std::string::size_type blank = line.find(' ');
         if (blank == std::string::npos)
             continue;
@@ -96,15 +69,14 @@ std::vector<std::string> FakeSavapiDaemon::commands(int connection) const
 
 bool FakeSavapiDaemon::waitFor(int connection, const std::string& event) const
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(WAIT_SECONDS);
-    for (;;) {
-        for (const Entry& entry : log())
-            if (entry.connection == connection && entry.event == event)
-                return true;
-        if (std::chrono::steady_clock::now() > end)
+    return PythonPeer::waitUntil(
+        [&] {
+            for (const Entry& entry : log())
+                if (entry.connection == connection && entry.event == event)
+                    return true;
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        },
+        WAIT_SECONDS, POLL_SECONDS);
 }
 
 std::string eicar()

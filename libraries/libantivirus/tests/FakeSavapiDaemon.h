@@ -7,13 +7,11 @@
 // so that the test can skip.
 #pragma once
 
-#include "libbase/tests/TempDir.h"
+#include "libbase/tests/support/PythonPeer.h"
 #include "libnet/SocketAddress.h"
-#include "libssl/tests/TestProcess.h"
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,9 +26,9 @@ public:
     FakeSavapiDaemon(const FakeSavapiDaemon&) = delete;
     FakeSavapiDaemon& operator=(const FakeSavapiDaemon&) = delete;
 
-    bool started() const { return m_port != 0; }
-    const std::string& failure() const { return m_failure; }
-    std::uint16_t port() const { return m_port; }
+    bool started() const { return m_peer.started(); }
+    const std::string& failure() const { return m_peer.failure(); }
+    std::uint16_t port() const { return m_peer.port(); }
     net::SocketAddress address() const;
     // Kills the daemon: its port refuses connections from then on.
     void stop();
@@ -45,7 +43,7 @@ public:
     bool waitFor(int connection, const std::string& event) const;
 
     // A scratch directory of the test.
-    const base::test::TempDir& dir() const { return m_dir; }
+    const base::test::TempDir& dir() const { return m_peer.dir(); }
 
 private:
     struct Entry {
@@ -54,10 +52,7 @@ private:
     };
     std::vector<Entry> log() const;
 
-    base::test::TempDir m_dir;
-    std::unique_ptr<ssl::test::ChildProcess> m_child;
-    std::uint16_t m_port;
-    std::string m_failure;
+    tamrix::test::PythonPeer m_peer;
 };
 
 // The EICAR test string, put together at run time.

@@ -39,7 +39,7 @@ Dnsmasq::Dnsmasq(const std::vector<std::string>& records) : m_port(0), m_markers
                                          "--log-queries",
                                          "--local=/marker.invalid/"};
         argv.insert(argv.end(), records.begin(), records.end());
-        m_child.reset(new ssl::test::ChildProcess(argv));
+        m_child.reset(new tamrix::test::ChildProcess(argv));
         if (m_child->waitFor("started, version", WAIT_SECONDS)) {
             m_port = port;
             return;

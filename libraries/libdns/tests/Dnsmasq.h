@@ -9,7 +9,7 @@
 #pragma once
 
 #include "libbase/UniquePtr.h"
-#include "libssl/tests/TestProcess.h"
+#include "libbase/tests/support/ChildProcess.h"
 
 #include <cstdint>
 #include <string>
@@ -36,7 +36,7 @@ public:
     int queries(const std::string& name, const std::string& type = "*");
 
 private:
-    base::UniquePtr<ssl::test::ChildProcess> m_child;
+    base::UniquePtr<tamrix::test::ChildProcess> m_child;
     std::uint16_t m_port;
     std::string m_failure;
     int m_markers;

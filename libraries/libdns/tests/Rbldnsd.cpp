@@ -59,7 +59,7 @@ Rbldnsd::Rbldnsd(const std::vector<std::pair<std::string, std::string>>& zones)
             argv.push_back("nobody");
         }
         argv.insert(argv.end(), specs.begin(), specs.end());
-        m_child.reset(new ssl::test::ChildProcess(argv));
+        m_child.reset(new tamrix::test::ChildProcess(argv));
         if (m_child->waitFor(" started (", WAIT_SECONDS)) {
             m_port = port;
             return;

@@ -10,7 +10,7 @@
 
 #include "libbase/UniquePtr.h"
 #include "libbase/tests/TempDir.h"
-#include "libssl/tests/TestProcess.h"
+#include "libbase/tests/support/ChildProcess.h"
 
 #include <cstdint>
 #include <string>
@@ -39,7 +39,7 @@ public:
 
 private:
     base::test::TempDir m_dir;
-    base::UniquePtr<ssl::test::ChildProcess> m_child;
+    base::UniquePtr<tamrix::test::ChildProcess> m_child;
     std::uint16_t m_port;
     std::string m_failure;
     std::string m_log;

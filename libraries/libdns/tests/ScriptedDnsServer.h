@@ -6,9 +6,7 @@
 // and failure() says why, so that the test can skip.
 #pragma once
 
-#include "libbase/UniquePtr.h"
-#include "libbase/tests/TempDir.h"
-#include "libssl/tests/TestProcess.h"
+#include "libbase/tests/support/PythonPeer.h"
 
 #include <cstdint>
 #include <string>
@@ -24,19 +22,16 @@ public:
     ScriptedDnsServer(const ScriptedDnsServer&) = delete;
     ScriptedDnsServer& operator=(const ScriptedDnsServer&) = delete;
 
-    bool started() const { return m_port != 0; }
-    const std::string& failure() const { return m_failure; }
-    std::uint16_t port() const { return m_port; }
+    bool started() const { return m_peer.started(); }
+    const std::string& failure() const { return m_peer.failure(); }
+    std::uint16_t port() const { return m_peer.port(); }
 
     // The queries logged for the name (letter case ignored) and type ("A",
     // "TXT", or "*" for any) over the protocol ("udp", "tcp" or "*").
     int queries(const std::string& name, const std::string& type = "*", const std::string& protocol = "*") const;
 
 private:
-    base::test::TempDir m_dir;
-    base::UniquePtr<ssl::test::ChildProcess> m_child;
-    std::uint16_t m_port;
-    std::string m_failure;
+    tamrix::test::PythonPeer m_peer;
 };
 
 } // namespace test

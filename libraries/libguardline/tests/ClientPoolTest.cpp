@@ -119,7 +119,7 @@ TEST_F(ClientPoolTest, HandshakeIdVersionAndQuery)
 
     ConnectRequest request;
     request.clientAddress = net::IpAddress("192.0.2.1");
-    request.sessionTimeout = svproto::Timediff(300.0);
+    request.sessionTimeout = base::Timediff(300.0);
     request.load = 42;
     request.clientPort = 25000;
     Response response(RESPONSE_ABORT);
@@ -237,7 +237,7 @@ TEST_F(ClientPoolTest, FailedExchangesCloseTheirConnection)
     // A request that cannot be written sends nothing at all.
     const std::size_t before = requestsOf(server, 20).size();
     ConnectRequest tooLong;
-    tooLong.sessionTimeout = svproto::Timediff(3e9);
+    tooLong.sessionTimeout = base::Timediff(3e9);
     Response response;
     EXPECT_EQ(failureOf<io::IoException>([&] { pool.query(REQUEST_CONNECT, tooLong, response); }),
               "Size limit exceeded");

@@ -47,7 +47,7 @@ TEST(CommonTest, VerdictFromAResponse)
 
     Response response(static_cast<ResponseCode>(31));
     response.text = "try again later";
-    response.delay = svproto::Timediff(2.5);
+    response.delay = base::Timediff(2.5);
     result.set(response);
     EXPECT_EQ(result.type, VERDICT_GREYLISTED);
     EXPECT_EQ(result.text, "try again later");
@@ -56,7 +56,7 @@ TEST(CommonTest, VerdictFromAResponse)
     // A negative delay gives 0; control bytes become blanks.
     response.code = static_cast<ResponseCode>(1000);
     response.text = "bad\r\n250 OK\ttoo\x7f";
-    response.delay = svproto::Timediff(-4.0);
+    response.delay = base::Timediff(-4.0);
     result.set(response);
     EXPECT_EQ(result.type, VERDICT_ERROR);
     EXPECT_EQ(result.text, "bad  250 OK too ");
@@ -66,7 +66,7 @@ TEST(CommonTest, VerdictFromAResponse)
     result.delay = base::Timeout(7.0);
     response.code = RESPONSE_OK;
     response.text = std::string(300, 'a');
-    response.delay = svproto::Timediff(1.0);
+    response.delay = base::Timediff(1.0);
     result.setVerdict(response);
     EXPECT_EQ(result.type, VERDICT_OK);
     EXPECT_EQ(result.text, std::string(256, 'a'));

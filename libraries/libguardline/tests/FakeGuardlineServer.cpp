@@ -4,12 +4,8 @@
 #include "libnet/Listener.h"
 #include "libnet/posix/DefaultListenerFactory.h"
 
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
-#include <sstream>
-#include <thread>
+#include <string>
 
 namespace tamrix {
 namespace guardline {
@@ -17,76 +13,49 @@ namespace test {
 
 namespace {
 
-const char* const PYTHON = "/usr/bin/python3";
-// Starting python on a loaded machine.
-const double START_SECONDS = 30.0;
-
-std::string scriptPath()
-{
-    const std::string file = __FILE__;
-    return file.substr(0, file.rfind('/') + 1) + "fake_guardline_server.py";
-}
+// The log is looked at often: the tests wait for short-lived states.
+const double POLL_SECONDS = 0.005;
 
 } // namespace
 
-FakeGuardlineServer::FakeGuardlineServer(const std::string& script) : m_dir("tamrix-guardline-server"), m_port(0)
+using tamrix::test::PythonPeer;
+
+FakeGuardlineServer::FakeGuardlineServer(const std::string& script) : m_peer("tamrix-guardline-server")
 {
-    if (::access(PYTHON, X_OK) != 0) {
-        m_failure = std::string(PYTHON) + " is missing";
-        return;
-    }
-    m_dir.write("log", "");
     setScript(script);
-    std::vector<std::string> argv{PYTHON,  scriptPath(), "--script", m_dir.path("script.json"),
-                                  "--log", m_dir.path("log"), "--gates", m_dir.path()};
-    m_child.reset(new ssl::test::ChildProcess(argv));
-    const std::string port = m_child->waitForLine("PORT ", START_SECONDS);
-    if (!port.empty()) {
-        m_port = static_cast<std::uint16_t>(std::stoi(port));
-        return;
-    }
-    m_child->finish(1.0);
-    m_failure = "the server did not start: " + m_child->output();
+    const base::test::TempDir& dir = m_peer.dir();
+    m_peer.start(PythonPeer::besideSource(__FILE__, "fake_guardline_server.py"),
+                 {"--script", dir.path("script.json"), "--log", m_peer.logPath(), "--gates", dir.path()});
 }
 
 FakeGuardlineServer::~FakeGuardlineServer() = default;
 
 net::SocketAddress FakeGuardlineServer::address() const
 {
-    return net::SocketAddress(net::IpAddress::LOCALHOST, m_port);
+    return net::SocketAddress(net::IpAddress::LOCALHOST, port());
 }
 
 void FakeGuardlineServer::stop()
 {
-    if (m_child) {
-        m_child->closeInput();
-        m_child->finish(5.0);
-    }
+    m_peer.stop();
 }
 
 void FakeGuardlineServer::setScript(const std::string& script)
 {
     // A rename is atomic: the server reads the old script or the new one.
-    m_dir.write("script.new", script);
-    std::rename(m_dir.path("script.new").c_str(), m_dir.path("script.json").c_str());
+    const base::test::TempDir& dir = m_peer.dir();
+    dir.write("script.new", script);
+    std::rename(dir.path("script.new").c_str(), dir.path("script.json").c_str());
 }
 
 void FakeGuardlineServer::openGate(const std::string& name)
 {
-    m_dir.write(name, "");
+    m_peer.dir().write(name, "");
 }
 
 std::vector<std::string> FakeGuardlineServer::log() const
 {
-    std::string text = m_dir.read("log");
-    // A line still being written is left for the next look.
-    text.erase(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
-    std::istringstream in(text);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
+    return m_peer.log();
 }
 
 std::vector<std::string> FakeGuardlineServer::lines(const std::string& event) const
@@ -101,13 +70,7 @@ std::vector<std::string> FakeGuardlineServer::lines(const std::string& event) co
 
 bool FakeGuardlineServer::waitFor(const std::string& event, std::size_t count, double seconds) const
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (lines(event).size() < count) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return PythonPeer::waitUntil([&] { return lines(event).size() >= count; }, seconds, POLL_SECONDS);
 }
 
 std::uint16_t closedPort()

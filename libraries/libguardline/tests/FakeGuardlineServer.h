@@ -7,12 +7,10 @@
 // failure() says why, so that the test can skip.
 #pragma once
 
-#include "libbase/tests/TempDir.h"
+#include "libbase/tests/support/PythonPeer.h"
 #include "libnet/SocketAddress.h"
-#include "libssl/tests/TestProcess.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,9 +26,9 @@ public:
     FakeGuardlineServer(const FakeGuardlineServer&) = delete;
     FakeGuardlineServer& operator=(const FakeGuardlineServer&) = delete;
 
-    bool started() const { return m_port != 0; }
-    const std::string& failure() const { return m_failure; }
-    std::uint16_t port() const { return m_port; }
+    bool started() const { return m_peer.started(); }
+    const std::string& failure() const { return m_peer.failure(); }
+    std::uint16_t port() const { return m_peer.port(); }
     net::SocketAddress address() const;
     // Ends the server; its port refuses connections afterwards.
     void stop();
@@ -47,10 +45,7 @@ public:
     bool waitFor(const std::string& event, std::size_t count, double seconds = 20.0) const;
 
 private:
-    base::test::TempDir m_dir;
-    std::unique_ptr<ssl::test::ChildProcess> m_child;
-    std::uint16_t m_port;
-    std::string m_failure;
+    tamrix::test::PythonPeer m_peer;
 };
 
 // A port of 127.0.0.1 on which nothing listens.

@@ -144,7 +144,7 @@ TEST(MessageTest, GoldenRequestFrames)
     ResendRequest resend;
     resend.sequence = 2;
     resend.clientAddress = net::IpAddress("192.0.2.1");
-    resend.remainingTime = svproto::Timediff(-1.0);
+    resend.remainingTime = base::Timediff(-1.0);
     resend.sender = net::EmailAddress("a", "b.c");
     resend.recipients.push_back(net::EmailAddress("r", "x.y"));
     resend.clientPort = 25000;
@@ -219,7 +219,7 @@ TEST(MessageTest, MembersEachRequestLeavesOut)
              ConnectRequest r;
              r.sessionId = 9;
              r.sequence = 4;
-             r.sessionTimeout = svproto::Timediff(300.0);
+             r.sessionTimeout = base::Timediff(300.0);
              r.load = 10;
              r.clientPort = 25;
              f = w.sent(REQUEST_CONNECT, r);
@@ -229,7 +229,7 @@ TEST(MessageTest, MembersEachRequestLeavesOut)
          [](Wire& w, std::string& f) {
              ConnectRequest r;
              r.clientAddress = net::IpAddress::ANY_V6;
-             r.sessionTimeout = svproto::Timediff(300.0);
+             r.sessionTimeout = base::Timediff(300.0);
              f = w.sent(REQUEST_CONNECT, r);
          },
          {201}},
@@ -237,7 +237,7 @@ TEST(MessageTest, MembersEachRequestLeavesOut)
          [](Wire& w, std::string& f) {
              ConnectRequest r;
              r.clientAddress = net::IpAddress("2001:db8::1");
-             r.sessionTimeout = svproto::Timediff(300.0);
+             r.sessionTimeout = base::Timediff(300.0);
              r.load = 10;
              r.clientPort = 25;
              f = w.sent(REQUEST_CONNECT, r);
@@ -248,7 +248,7 @@ TEST(MessageTest, MembersEachRequestLeavesOut)
              ResendRequest r;
              r.sequence = 1;
              r.clientAddress = net::IpAddress("192.0.2.1");
-             r.remainingTime = svproto::Timediff(12.0);
+             r.remainingTime = base::Timediff(12.0);
              r.clientPort = 25;
              r.load = 10;
              f = w.sent(REQUEST_RESEND, r);
@@ -290,7 +290,7 @@ TEST(MessageTest, MembersEachRequestLeavesOut)
     // A session past its time-out: the remaining time is negative.
     ResendRequest late;
     late.sequence = 1;
-    late.remainingTime = svproto::Timediff(-30.5);
+    late.remainingTime = base::Timediff(-30.5);
     const std::string frame = wire.sent(REQUEST_RESEND, late);
     ASSERT_EQ(tagsOf(frame), (std::vector<std::uint32_t>{300, 701}));
     EXPECT_EQ(frame.substr(24), bytes("000002BD 00000008 8000001E7FFFFFE1"));

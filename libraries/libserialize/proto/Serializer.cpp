@@ -96,6 +96,20 @@ std::uint64_t readPlain(base::Timestamp& value, io::InputStream& in, std::uint64
     return n;
 }
 
+std::uint64_t writePlain(const base::Timediff& value, io::OutputStream& out, bool withoutId)
+{
+    return serialize(value.seconds(), out, ID_TIMEDIFF, withoutId);
+}
+
+std::uint64_t readPlain(base::Timediff& value, io::InputStream& in, std::uint64_t limit, bool withoutId)
+{
+    value = base::Timediff();
+    double seconds = 0.0;
+    const std::uint64_t n = deserialize(seconds, in, limit, ID_TIMEDIFF, withoutId);
+    value = base::Timediff(seconds);
+    return n;
+}
+
 std::uint64_t writePlain(const std::string& value, io::OutputStream& out, bool withoutId)
 {
     return serialize(value, out, ID_STRING, withoutId);

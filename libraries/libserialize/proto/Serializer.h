@@ -3,9 +3,9 @@
 // without it, when the enclosing layout fixes the type), Deserializer<T>
 // clears its target and reads one value under a byte limit; both return the
 // count of bytes. Supported: bool, the fixed-width integers, double,
-// base::Timestamp, std::string, net::IpAddress, net::Netmask,
-// net::SocketAddress, net::EmailAddress, net::DomainName, lists
-// (std::vector), maps (std::map) and structures.
+// base::Timestamp, base::Timediff, std::string, net::IpAddress,
+// net::Netmask, net::SocketAddress, net::EmailAddress, net::DomainName,
+// lists (std::vector), maps (std::map) and structures.
 //
 // Every other type T is a structure: a record with numbered members that
 // specialises, in this namespace,
@@ -34,6 +34,7 @@
 // raises ErrorResponse or FatalResponse. A failed read leaves what was read.
 #pragma once
 
+#include "libbase/Timediff.h"
 #include "libbase/Timestamp.h"
 #include "libdebug/Assert.h"
 #include "libio/InputStream.h"
@@ -224,6 +225,8 @@ std::uint64_t writePlain(double value, io::OutputStream& out, bool withoutId);
 std::uint64_t readPlain(double& value, io::InputStream& in, std::uint64_t limit, bool withoutId);
 std::uint64_t writePlain(const base::Timestamp& value, io::OutputStream& out, bool withoutId);
 std::uint64_t readPlain(base::Timestamp& value, io::InputStream& in, std::uint64_t limit, bool withoutId);
+std::uint64_t writePlain(const base::Timediff& value, io::OutputStream& out, bool withoutId);
+std::uint64_t readPlain(base::Timediff& value, io::InputStream& in, std::uint64_t limit, bool withoutId);
 std::uint64_t writePlain(const std::string& value, io::OutputStream& out, bool withoutId);
 std::uint64_t readPlain(std::string& value, io::InputStream& in, std::uint64_t limit, bool withoutId);
 std::uint64_t writePlain(const net::IpAddress& value, io::OutputStream& out, bool withoutId);
@@ -279,6 +282,9 @@ struct ValueTraits<double> : impl::PlainTraits<double, ID_DOUBLE> {};
 // Seconds since the epoch.
 template <>
 struct ValueTraits<base::Timestamp> : impl::PlainTraits<base::Timestamp, ID_TIMESTAMP> {};
+// Signed seconds.
+template <>
+struct ValueTraits<base::Timediff> : impl::PlainTraits<base::Timediff, ID_TIMEDIFF> {};
 template <>
 struct ValueTraits<std::string> : impl::PlainTraits<std::string, ID_STRING> {};
 template <>

@@ -142,6 +142,10 @@ TEST(SerializerTest, TypedValues)
     checkValue(1.0, false, "CF 01 01 80", 0.0);
     checkValue(1.0, true, "01 01 80", 0.0);
     checkValue(base::Timestamp(1.0), false, "CE 01 01 80", base::Timestamp(5.0));
+    checkValue(base::Timediff(1.0), false, "CD 01 01 80", base::Timediff(5.0));
+    checkValue(base::Timediff(-2.5), false, "CD 81 02 A0", base::Timediff(5.0));
+    checkValue(base::Timediff(-2.5), true, "81 02 A0", base::Timediff(5.0));
+    checkValue(base::Timediff(), false, "CD 80", base::Timediff(5.0));
     checkValue(std::string("abc"), false, "C1 06 61 62 63", std::string("x"));
     checkValue(std::string("abc"), true, "06 61 62 63", std::string("x"));
     checkValue(net::SocketAddress(net::IpAddress("10.1.2.3"), 25), false, "C5 00 0A 01 02 03 32",
@@ -238,6 +242,7 @@ TEST(SerializerTest, ReadFailures)
         {"string", readInto<std::string>},
         {"bool", readInto<bool>},
         {"email", readInto<net::EmailAddress>},
+        {"timediff", readInto<base::Timediff>},
         {"pair", readInto<Pair>},
         {"record", readInto<Record>},
         {"list", readInto<std::vector<std::uint16_t>>},
@@ -252,6 +257,8 @@ TEST(SerializerTest, ReadFailures)
         {"string", "FB 02 0A 01 C1 04 6E 6F", 10, "ErrorResponse: no", 8},
         {"string", "FA 02 0A 01 C1 04 6E 6F", 10, "FatalResponse: no", 8},
         {"bool", "C3 02", 10, "UnexpectedId: Expected id 0xfe, seen 0xc3.", 0},
+        {"timediff", "CE 01 01 80", 10, "UnexpectedId: Expected id 0xcd, seen 0xce.", 0},
+        {"timediff", "CD 01 01 80", 3, "SizeLimitExceeded: Size limit exceeded: floating point type", 2},
         {"pair", "C1 00", 10, "UnexpectedId: Expected id 0xcc, seen 0xc1.", 0},
         {"pair", "CC 10 FB 02 0A 01 C1 04 6E 6F", 20, "ErrorResponse: no", 10},
         {"pair", "CC 06 01 C2 59 08", 10, "SizeLimitExceeded: Size limit exceeded: integer", 5},
@@ -321,6 +328,18 @@ TEST(SerializerTest, ContainersHoldAtMostOneHundredThousandElements)
                       "SizeLimitExceeded: Size limit exceeded: map");
         }
     }
+}
+
+// A time difference of 0 is the cleared value: as a member it is left out,
+// while a negative one is written.
+TEST(SerializerTest, TimediffMembers)
+{
+    EXPECT_EQ(written([](io::OutputStream& out) { proto::serializeMember(3, base::Timediff(), out); }), "");
+    EXPECT_EQ(hex(written([](io::OutputStream& out) { proto::serializeMember(3, base::Timediff(-1.0), out); })),
+              "03 CD 81 01 80");
+    base::Timediff back(7.0);
+    proto::clear(back);
+    EXPECT_TRUE(back == base::Timediff());
 }
 
 TEST(SerializerTest, MemberNumbersAbove127AreAProgrammingError)

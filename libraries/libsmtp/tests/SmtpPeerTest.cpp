@@ -4,7 +4,7 @@
 // peer is skipped when its program is missing; every run is bounded.
 #include "SmtpTestSupport.h"
 
-#include "libssl/tests/TestProcess.h"
+#include "libbase/tests/support/ChildProcess.h"
 
 #include "libsmtp/SmtpProtocolConfig.h"
 
@@ -17,9 +17,9 @@
 using namespace tamrix;
 using namespace tamrix::smtp;
 using namespace tamrix::smtp::test;
-using ssl::test::ChildProcess;
-using ssl::test::CommandResult;
-using ssl::test::runCommand;
+using tamrix::test::ChildProcess;
+using tamrix::test::CommandResult;
+using tamrix::test::runCommand;
 
 namespace {
 

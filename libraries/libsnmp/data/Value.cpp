@@ -17,7 +17,7 @@ ValueTypes operator|(ValueType a, ValueType b)
 const ValueTypes ValueTraits<int>::value_types(VALUE_INTEGER32);
 const ValueTypes ValueTraits<unsigned int>::value_types(VALUE_UNSIGNED32 | VALUE_COUNTER32);
 const ValueTypes ValueTraits<unsigned long>::value_types(VALUE_COUNTER64);
-const ValueTypes ValueTraits<Timediff>::value_types(VALUE_TIMETICKS);
+const ValueTypes ValueTraits<base::Timediff>::value_types(VALUE_TIMETICKS);
 const ValueTypes ValueTraits<net::IpAddress>::value_types(VALUE_IPADDRESS);
 const ValueTypes ValueTraits<ObjectId>::value_types(VALUE_OBJECT_ID);
 const ValueTypes ValueTraits<OctetString>::value_types(VALUE_OCTET_STRING | VALUE_OPAQUE);
@@ -65,7 +65,7 @@ int compareSameKind(const Value& a, const Value& b)
     case VALUE_COUNTER64:
         return compare(a.get<unsigned long>(), b.get<unsigned long>());
     case VALUE_TIMETICKS:
-        return compare(a.get<Timediff>().seconds(), b.get<Timediff>().seconds());
+        return compare(a.get<base::Timediff>().seconds(), b.get<base::Timediff>().seconds());
     case VALUE_IPADDRESS:
         return compareAddresses(a.get<net::IpAddress>(), b.get<net::IpAddress>());
     case VALUE_OBJECT_ID:
@@ -91,7 +91,7 @@ bool operator==(const Value& a, const Value& b)
     if (a.type() != b.type())
         return false;
     if (a.type() == VALUE_TIMETICKS)
-        return a.get<Timediff>().seconds() == b.get<Timediff>().seconds();
+        return a.get<base::Timediff>().seconds() == b.get<base::Timediff>().seconds();
     return compareSameKind(a, b) == 0;
 }
 

@@ -12,10 +12,10 @@
 
 #include "libbase/BitFlags.h"
 #include "libbase/SharedPtr.h"
+#include "libbase/Timediff.h"
 #include "libnet/IpAddress.h"
 #include "libsnmp/data/Error.h"
 #include "libsnmp/data/ObjectId.h"
-#include "libsnmp/data/Timediff.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -62,7 +62,7 @@ struct ValueTraits;
 TAMRIX_SNMP_VALUE_TRAITS(int, 1u << VALUE_INTEGER32);
 TAMRIX_SNMP_VALUE_TRAITS(unsigned int, (1u << VALUE_UNSIGNED32) | (1u << VALUE_COUNTER32));
 TAMRIX_SNMP_VALUE_TRAITS(unsigned long, 1u << VALUE_COUNTER64);
-TAMRIX_SNMP_VALUE_TRAITS(Timediff, 1u << VALUE_TIMETICKS);
+TAMRIX_SNMP_VALUE_TRAITS(base::Timediff, 1u << VALUE_TIMETICKS);
 TAMRIX_SNMP_VALUE_TRAITS(net::IpAddress, 1u << VALUE_IPADDRESS);
 TAMRIX_SNMP_VALUE_TRAITS(ObjectId, 1u << VALUE_OBJECT_ID);
 TAMRIX_SNMP_VALUE_TRAITS(OctetString, (1u << VALUE_OCTET_STRING) | (1u << VALUE_OPAQUE));

@@ -68,7 +68,7 @@ void value_shim::parse(io::InputStream& stream) const
     case data::VALUE_TIMETICKS: {
         uint32_t v = 0;
         stream >> smi_unsigned32(v);
-        m_target = Value::make<data::VALUE_TIMETICKS>(data::Timediff(v / 100.0));
+        m_target = Value::make<data::VALUE_TIMETICKS>(base::Timediff(v / 100.0));
         return;
     }
     case data::VALUE_IPADDRESS: {
@@ -157,7 +157,7 @@ void value_shim::print(io::OutputStream& stream) const
         // counter they are. A product that misses a whole number only by the
         // rounding of the binary fraction counts as that number, so that
         // ticks read as n / 100 seconds are written as n again.
-        const double exact = m_value.get<data::Timediff>().seconds() * 100.0;
+        const double exact = m_value.get<base::Timediff>().seconds() * 100.0;
         const double nearest = std::round(exact);
         const double hundredths =
             std::fabs(exact - nearest) <= 1e-9 * std::fmax(1.0, std::fabs(exact)) ? nearest : std::floor(exact);

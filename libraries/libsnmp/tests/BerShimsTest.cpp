@@ -156,7 +156,7 @@ TEST(BerShimsTest, ValuesPrintAndRead)
         {Value::make<data::VALUE_UNSIGNED32>(255u), "42 02 00 FF"},
         {Value::make<data::VALUE_COUNTER32>(1u), "41 01 01"},
         {Value::make<data::VALUE_COUNTER64>(18446744073709551615ul), "46 09 00 FF FF FF FF FF FF FF FF"},
-        {Value::make<data::VALUE_TIMETICKS>(data::Timediff(2.0)), "43 02 00 C8"},
+        {Value::make<data::VALUE_TIMETICKS>(base::Timediff(2.0)), "43 02 00 C8"},
         {Value::make<data::VALUE_IPADDRESS>(net::IpAddress("127.0.0.1")), "40 04 7F 00 00 01"},
         {test::oid("1.3.6.1"), "06 03 2B 06 01"},
         {test::octets("ab"), "04 02 61 62"},
@@ -179,8 +179,8 @@ TEST(BerShimsTest, ValuesPrintAndRead)
     }
 
     // TimeTicks are hundredths of a second, rounded down and wrapped at 2^32.
-    EXPECT_EQ(printed(out::value_shim(Value::make<data::VALUE_TIMETICKS>(data::Timediff(1.234)))), "01 7B");
-    EXPECT_EQ(printed(out::value_shim(Value::make<data::VALUE_TIMETICKS>(data::Timediff(1.239)))), "01 7B");
+    EXPECT_EQ(printed(out::value_shim(Value::make<data::VALUE_TIMETICKS>(base::Timediff(1.234)))), "01 7B");
+    EXPECT_EQ(printed(out::value_shim(Value::make<data::VALUE_TIMETICKS>(base::Timediff(1.239)))), "01 7B");
     // Ticks read back as seconds are written as the same ticks, although
     // 1.15 * 100 falls just short of 115 in binary.
     for (const char* ticks : {"01 73", "03 3A 2F 07", "05 00 FF FF FF FF"}) {
@@ -188,7 +188,7 @@ TEST(BerShimsTest, ValuesPrintAndRead)
         parsed(ticks, in::value_shim(read, data::VALUE_TIMETICKS));
         EXPECT_EQ(printed(out::value_shim(read)), ticks);
     }
-    EXPECT_EQ(printed(out::value_shim(Value::make<data::VALUE_TIMETICKS>(data::Timediff(42949672.96 + 0.04)))), "01 04");
+    EXPECT_EQ(printed(out::value_shim(Value::make<data::VALUE_TIMETICKS>(base::Timediff(42949672.96 + 0.04)))), "01 04");
     const Value v6 = Value::make<data::VALUE_IPADDRESS>(net::IpAddress("::1"));
     EXPECT_EQ(printed(out::value_shim(v6)), "10 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01");
     Value v;

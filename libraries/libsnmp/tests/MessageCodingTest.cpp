@@ -93,7 +93,7 @@ TEST(MessageCodingTest, RoundTripsOfEveryVersionAndPduType)
             pdu.requestId = -5;
             pdu.errorStatus = type == PDU_GET_BULK ? -1 : 18;
             pdu.errorIndex = type == PDU_GET_BULK ? 100000 : 3;
-            pdu.variables = {{toObjectId("1.3.6.1.2.1.1.3.0"), Value::make<VALUE_TIMETICKS>(Timediff(12.34))},
+            pdu.variables = {{toObjectId("1.3.6.1.2.1.1.3.0"), Value::make<VALUE_TIMETICKS>(base::Timediff(12.34))},
                              {toObjectId("1.3.6.1.4.1.9.9"), test::octets(std::string(300, 'z'))},
                              {toObjectId("1.3.6.1.4.1.9.10"), Value::make<VALUE_END_OF_MIB_VIEW>()}};
             const std::string first = encoded(message);

@@ -83,7 +83,7 @@ TEST(ValueTest, OrderWithinAKind)
     const std::vector<std::vector<Value>> chains = {
         {integer(-5), integer(0), integer(7)},
         {Value::make<VALUE_COUNTER64>(1ul), Value::make<VALUE_COUNTER64>(18446744073709551615ul)},
-        {Value::make<VALUE_TIMETICKS>(Timediff(1.5)), Value::make<VALUE_TIMETICKS>(Timediff(2.0))},
+        {Value::make<VALUE_TIMETICKS>(base::Timediff(1.5)), Value::make<VALUE_TIMETICKS>(base::Timediff(2.0))},
         {octets("ab"), octets("abc"), octets("b"), octets("\xff")},
         {octets("\x7f"), octets("\xff")},
         {Value::make<VALUE_IPADDRESS>(net::IpAddress("10.0.0.1")),

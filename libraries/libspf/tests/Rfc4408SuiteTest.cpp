@@ -9,6 +9,7 @@
 #include "libbase/StringTools.h"
 #include "libbase/UniquePtr.h"
 #include "libbase/tests/TempDir.h"
+#include "libbase/tests/support/ChildProcess.h"
 #include "libdebug/Exception.h"
 #include "libio/InputShim.h"
 #include "libio/MailInputShims.h"
@@ -17,7 +18,6 @@
 #include "libspf/MechanismTools.h"
 #include "libspf/SpfSettings.h"
 #include "libspf/tests/SpfDnsServer.h"
-#include "libssl/tests/TestProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -201,7 +201,7 @@ TEST(Rfc4408Suite, EveryCaseRunsAndOnlyTheListedCasesDiffer)
     const std::string cache = std::string(TAMRIX_TEST_BINARY_DIR) + "/rfc4408-cache";
     const std::string file = __FILE__;
     const std::string script = file.substr(0, file.rfind('/') + 1) + "fetch_rfc4408_suite.sh";
-    const ssl::test::CommandResult fetched = ssl::test::runCommand({"/bin/sh", script, cache}, "", FETCH_SECONDS);
+    const tamrix::test::CommandResult fetched = tamrix::test::runCommand({"/bin/sh", script, cache}, "", FETCH_SECONDS);
     if (fetched.status == 2)
         GTEST_SKIP() << "the RFC 4408 suite cannot be had: " << fetched.output;
     ASSERT_EQ(0, fetched.status) << fetched.output;

@@ -5,8 +5,6 @@
 #include "libnet/posix/DefaultSelectFactory.h"
 #include "libnet/posix/DefaultSocketFactory.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <sstream>
 
@@ -16,26 +14,20 @@ namespace test {
 
 namespace {
 
-const char* const PYTHON = "/usr/bin/python3";
 // Starting python, importing dnslib and reading the suite on a loaded
 // machine.
 const double START_SECONDS = 60.0;
 
-std::string scriptPath()
-{
-    const std::string file = __FILE__;
-    return file.substr(0, file.rfind('/') + 1) + "spf_dns_server.py";
-}
-
 } // namespace
 
-SpfDnsServer::SpfDnsServer(const std::string& zonesJson) : m_dir("tamrix-spf-dns")
+using tamrix::test::PythonPeer;
+
+SpfDnsServer::SpfDnsServer(const std::string& zonesJson) : m_peer("tamrix-spf-dns")
 {
-    m_dir.write("log", "");
-    start({"zones", m_dir.write("zones.json", zonesJson), m_dir.path("log")});
+    start({"zones", m_peer.dir().write("zones.json", zonesJson), m_peer.logPath()});
 }
 
-SpfDnsServer::SpfDnsServer(const std::string& suitePath, const std::string& casesPath) : m_dir("tamrix-spf-dns")
+SpfDnsServer::SpfDnsServer(const std::string& suitePath, const std::string& casesPath) : m_peer("tamrix-spf-dns")
 {
     start({"suite", suitePath, casesPath});
 }
@@ -44,33 +36,22 @@ SpfDnsServer::~SpfDnsServer() = default;
 
 void SpfDnsServer::start(const std::vector<std::string>& arguments)
 {
-    if (::access(PYTHON, X_OK) != 0) {
-        m_failure = std::string(PYTHON) + " is missing";
+    PythonPeer::Options options;
+    options.name = "the DNS server";
+    options.modules = "python3-dnslib or python3-yaml";
+    options.readyPrefix = "PORTS ";
+    options.readyPort = false;
+    options.startSeconds = START_SECONDS;
+    if (!m_peer.start(PythonPeer::besideSource(__FILE__, "spf_dns_server.py"), arguments, options))
         return;
-    }
-    const std::string script = scriptPath();
-    if (::access(script.c_str(), R_OK) != 0) {
-        m_failure = script + " is missing";
-        return;
-    }
-    std::vector<std::string> argv{PYTHON, script};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    m_child.reset(new ssl::test::ChildProcess(argv));
-    const std::string ports = m_child->waitForLine("PORTS ", START_SECONDS);
-    if (!ports.empty()) {
-        std::istringstream words(ports);
-        for (unsigned int port = 0; words >> port;)
-            m_ports.push_back(static_cast<std::uint16_t>(port));
-        return;
-    }
-    const int status = m_child->finish(1.0);
-    m_failure = status == 3 ? "python3-dnslib or python3-yaml is missing"
-                            : "the DNS server did not start: " + m_child->output();
+    std::istringstream words(m_peer.ready());
+    for (unsigned int port = 0; words >> port;)
+        m_ports.push_back(static_cast<std::uint16_t>(port));
 }
 
 int SpfDnsServer::queries(const std::string& name, const std::string& type, std::size_t zone) const
 {
-    std::istringstream log(m_dir.read("log"));
+    std::istringstream log(m_peer.dir().read("log"));
     int count = 0;
     std::size_t loggedZone = 0;
     std::string loggedName;

@@ -11,10 +11,9 @@
 #pragma once
 
 #include "libbase/UniquePtr.h"
-#include "libbase/tests/TempDir.h"
+#include "libbase/tests/support/PythonPeer.h"
 #include "libdns/Resolver.h"
 #include "libdns/tests/LocalResolverFiles.h"
-#include "libssl/tests/TestProcess.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +35,7 @@ public:
     SpfDnsServer& operator=(const SpfDnsServer&) = delete;
 
     bool started() const { return !m_ports.empty(); }
-    const std::string& failure() const { return m_failure; }
+    const std::string& failure() const { return m_peer.failure(); }
     std::uint16_t port(std::size_t zone = 0) const { return m_ports.at(zone); }
 
     // The queries logged for the name (letter case ignored) and type ("A",
@@ -46,10 +45,8 @@ public:
 private:
     void start(const std::vector<std::string>& arguments);
 
-    base::test::TempDir m_dir;
-    base::UniquePtr<ssl::test::ChildProcess> m_child;
+    tamrix::test::PythonPeer m_peer;
     std::vector<std::uint16_t> m_ports;
-    std::string m_failure;
 };
 
 // The resolver files of the SPF tests, installed while the object lives:

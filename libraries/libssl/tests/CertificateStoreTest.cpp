@@ -5,7 +5,7 @@
 #include "libio/IoException.h"
 
 #include "TestPki.h"
-#include "TestProcess.h"
+#include "libbase/tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,8 @@ namespace tamrix {
 namespace ssl {
 namespace {
 
+using tamrix::test::CommandResult;
+using tamrix::test::runCommand;
 using test::TempDir;
 
 const int CA_COUNT = 11;
@@ -135,7 +137,7 @@ TEST_F(CertificateStoreTest, VerifyAgreesWithOpenSslVerify)
             command.push_back(s_dir->write("untrusted.pem", untrusted));
         }
         command.push_back(file(c.leaf));
-        const test::CommandResult result = test::runCommand(command);
+        const CommandResult result = runCommand(command);
         EXPECT_EQ(verified, result.status == 0) << label << ": " << result.output;
     }
 }
@@ -188,7 +190,7 @@ TEST_F(CertificateStoreTest, FilesAndHashedDirectories)
 
     TempDir hashed;
     hashed.write("root.pem", pem("root"));
-    const test::CommandResult rehash = test::runCommand({"openssl", "rehash", hashed.path()});
+    const CommandResult rehash = runCommand({"openssl", "rehash", hashed.path()});
     ASSERT_EQ(0, rehash.status) << rehash.output;
     CertificateStore fromDirectory;
     fromDirectory.loadDirectory(io::Path(hashed.path()));
@@ -200,7 +202,7 @@ TEST_F(CertificateStoreTest, FilesAndHashedDirectories)
     EXPECT_FALSE(fromDirectory.verify(certificate("foreignServer"), TLS_SERVER, 9));
     // Read on demand: a certificate hashed in later is found.
     hashed.write("foreign.pem", pem("foreign"));
-    ASSERT_EQ(0, test::runCommand({"openssl", "rehash", hashed.path()}).status);
+    ASSERT_EQ(0, runCommand({"openssl", "rehash", hashed.path()}).status);
     EXPECT_TRUE(fromDirectory.verify(certificate("foreignServer"), TLS_SERVER, 9));
 }
 

@@ -5,7 +5,7 @@
 #include "libio/Path.h"
 
 #include "TestPki.h"
-#include "TestProcess.h"
+#include "libbase/tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,8 @@ namespace tamrix {
 namespace ssl {
 namespace {
 
+using tamrix::test::CommandResult;
+using tamrix::test::runCommand;
 using test::CertificateRequest;
 
 class CertificateTest : public ::testing::Test {
@@ -106,9 +108,8 @@ TEST_F(CertificateTest, FieldsAsOpenSslShowsThem)
     const std::string file = s_dir->write("fields.pem", pem(request));
     const Certificate certificate{io::Path(file)};
 
-    const test::CommandResult shown =
-        test::runCommand({"openssl", "x509", "-in", file, "-noout", "-serial", "-subject", "-issuer", "-startdate",
-                          "-enddate", "-nameopt", "sep_multiline,lname,utf8,-esc_msb"});
+    const CommandResult shown = runCommand({"openssl", "x509", "-in", file, "-noout", "-serial", "-subject", "-issuer",
+                                            "-startdate", "-enddate", "-nameopt", "sep_multiline,lname,utf8,-esc_msb"});
     ASSERT_EQ(0, shown.status) << shown.output;
     std::map<std::string, std::string> fields = parseX509Output(shown.output);
     EXPECT_EQ(fields["serial"], certificate.serialNumber());
@@ -130,7 +131,7 @@ TEST_F(CertificateTest, FieldsAsOpenSslShowsThem)
     EXPECT_DOUBLE_EQ(parseOpenSslTime(fields["notAfter"]), certificate.notAfter().seconds());
     EXPECT_EQ("first@example.org", certificate.subjectAltEmailAddress());
 
-    const test::CommandResult text = test::runCommand({"openssl", "x509", "-in", file, "-noout", "-text"});
+    const CommandResult text = runCommand({"openssl", "x509", "-in", file, "-noout", "-text"});
     ASSERT_EQ(0, text.status) << text.output;
     EXPECT_NE(std::string::npos, text.output.find("Version: 3 (0x2)"));
     EXPECT_EQ(2, certificate.version());

@@ -21,7 +21,7 @@
 #include "libnet/posix/DefaultSocketFactory.h"
 #include "libio/Path.h"
 
-#include "TestProcess.h"
+#include "libbase/tests/support/ChildProcess.h"
 #include "TlsFixture.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +37,7 @@ namespace tamrix {
 namespace ssl {
 namespace {
 
+using tamrix::test::ChildProcess;
 typedef base::SharedPtr<net::Socket> SocketPtr;
 typedef base::SharedPtr<SecureSocket> SecurePtr;
 typedef base::SharedPtr<SecureSocketManager> ManagerPtr;
@@ -462,9 +463,9 @@ TEST_F(SecureSocketTest, ServerRenegotiatesForAClientCertificate)
 {
     const ManagerPtr server = SecureSocketManager::create(serverConfig(VERIFY_NONE));
     const base::SharedPtr<net::Listener> listener = loopbackListener();
-    test::ChildProcess client({"openssl", "s_client", "-connect",
-                               "127.0.0.1:" + std::to_string(listener->localAddress().port()), "-tls1_2",
-                               "-quiet", "-cert", file("client.pem"), "-key", file("key.pem")});
+    ChildProcess client({"openssl", "s_client", "-connect",
+                         "127.0.0.1:" + std::to_string(listener->localAddress().port()), "-tls1_2",
+                         "-quiet", "-cert", file("client.pem"), "-key", file("key.pem")});
     SecurePtr socket = server->open(listener->accept(IO_TIMEOUT), IO_TIMEOUT);
     EXPECT_THROW(socket->peerCertificate(), TlsError);
     socket->renegotiate(VERIFY_REQUEST, IO_TIMEOUT);
@@ -484,11 +485,11 @@ TEST_P(InteropTest, OpenSslClientWithCertificate)
 {
     const ManagerPtr server = SecureSocketManager::create(serverConfig(VERIFY_REQUIRED), trustingRoot());
     const base::SharedPtr<net::Listener> listener = loopbackListener();
-    test::ChildProcess client({"openssl", "s_client", "-connect",
-                               "127.0.0.1:" + std::to_string(listener->localAddress().port()), option(),
-                               "-quiet", "-CAfile", file("root.pem"), "-verify_return_error", "-cert",
-                               file("client.pem"), "-key", file("key.pem"), "-cert_chain",
-                               file("intermediate.pem")});
+    ChildProcess client({"openssl", "s_client", "-connect",
+                         "127.0.0.1:" + std::to_string(listener->localAddress().port()), option(),
+                         "-quiet", "-CAfile", file("root.pem"), "-verify_return_error", "-cert",
+                         file("client.pem"), "-key", file("key.pem"), "-cert_chain",
+                         file("intermediate.pem")});
     SecurePtr socket = server->open(listener->accept(IO_TIMEOUT), IO_TIMEOUT);
     client.write("EHLO openssl.test\n");
     EXPECT_EQ("EHLO openssl.test\n", receive(*socket));
@@ -515,9 +516,9 @@ TEST_P(InteropTest, OpenSslClientWithCertificate)
 TEST_P(InteropTest, OpenSslServer)
 {
     // Port 0: the tool binds a free port itself and names it.
-    test::ChildProcess server({"openssl", "s_server", "-accept", "127.0.0.1:0", option(), "-cert",
-                               file("server.pem"), "-key", file("key.pem"), "-cert_chain",
-                               file("intermediate.pem"), "-naccept", "1"});
+    ChildProcess server({"openssl", "s_server", "-accept", "127.0.0.1:0", option(), "-cert",
+                         file("server.pem"), "-key", file("key.pem"), "-cert_chain",
+                         file("intermediate.pem"), "-naccept", "1"});
     const std::string port = server.waitForLine("ACCEPT 127.0.0.1:", 10);
     ASSERT_FALSE(port.empty()) << server.output();
     SecureSocketConfig config;

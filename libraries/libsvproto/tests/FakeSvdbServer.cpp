@@ -5,29 +5,13 @@
 #include "libnet/SocketAddress.h"
 #include "libnet/posix/DefaultListenerFactory.h"
 
-#include <unistd.h>
-
-#include <chrono>
-#include <sstream>
-#include <thread>
+#include <string>
 
 namespace tamrix {
 namespace svproto {
 namespace test {
 
-namespace {
-
-const char* const PYTHON = "/usr/bin/python3";
-// Starting python and importing pycryptodome on a loaded machine.
-const double START_SECONDS = 30.0;
-
-std::string scriptPath()
-{
-    const std::string file = __FILE__;
-    return file.substr(0, file.rfind('/') + 1) + "fake_svdb_server.py";
-}
-
-} // namespace
+using tamrix::test::PythonPeer;
 
 TestKeys::TestKeys() : m_dir("tamrix-svdb-keys")
 {
@@ -68,75 +52,42 @@ SvdbClientConfig TestKeys::clientConfig() const
     return config;
 }
 
-FakeSvdbServer::FakeSvdbServer(const std::vector<std::string>& options) : m_dir("tamrix-svdb-server"), m_port(0)
+FakeSvdbServer::FakeSvdbServer(const std::vector<std::string>& options) : m_peer("tamrix-svdb-server")
 {
     const TestKeys& keys = TestKeys::instance();
     if (!keys.ok()) {
         m_failure = keys.failure();
         return;
     }
-    if (::access(PYTHON, X_OK) != 0) {
-        m_failure = std::string(PYTHON) + " is missing";
-        return;
-    }
-    m_dir.write("log", "");
-    std::vector<std::string> argv{PYTHON,
-                                  scriptPath(),
-                                  "--server-key",
-                                  keys.serverPrivateFile(),
-                                  "--client-key",
-                                  keys.clientPublicFile(),
-                                  "--log",
-                                  m_dir.path("log")};
-    argv.insert(argv.end(), options.begin(), options.end());
-    m_child.reset(new ssl::test::ChildProcess(argv));
-    const std::string port = m_child->waitForLine("PORT ", START_SECONDS);
-    if (!port.empty()) {
-        m_port = static_cast<std::uint16_t>(std::stoi(port));
-        return;
-    }
-    const int status = m_child->finish(1.0);
-    m_failure = status == 3 ? "python3-pycryptodome is missing" : "the server did not start: " + m_child->output();
+    std::vector<std::string> arguments{"--server-key", keys.serverPrivateFile(), "--client-key",
+                                       keys.clientPublicFile(), "--log", m_peer.logPath()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    PythonPeer::Options start;
+    start.modules = "python3-pycryptodome";
+    if (!m_peer.start(PythonPeer::besideSource(__FILE__, "fake_svdb_server.py"), arguments, start))
+        m_failure = m_peer.failure();
 }
 
 FakeSvdbServer::~FakeSvdbServer() = default;
 
 void FakeSvdbServer::stop()
 {
-    if (m_child) {
-        m_child->closeInput();
-        m_child->finish(5.0);
-    }
+    m_peer.stop();
 }
 
 std::vector<std::string> FakeSvdbServer::log() const
 {
-    std::istringstream in(m_dir.read("log"));
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
+    return m_peer.log();
 }
 
 std::vector<std::string> FakeSvdbServer::lines(const std::string& prefix) const
 {
-    std::vector<std::string> found;
-    for (const std::string& line : log())
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            found.push_back(line);
-    return found;
+    return m_peer.lines(prefix);
 }
 
 bool FakeSvdbServer::waitFor(const std::string& prefix, std::size_t count, double seconds) const
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (lines(prefix).size() < count) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return PythonPeer::waitUntil([&] { return m_peer.lines(prefix).size() >= count; }, seconds);
 }
 
 std::uint16_t closedPort()

@@ -8,11 +8,10 @@
 #pragma once
 
 #include "libbase/tests/TempDir.h"
-#include "libssl/tests/TestProcess.h"
+#include "libbase/tests/support/PythonPeer.h"
 #include "libsvproto/SvdbClientConfig.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,9 +50,9 @@ public:
     FakeSvdbServer(const FakeSvdbServer&) = delete;
     FakeSvdbServer& operator=(const FakeSvdbServer&) = delete;
 
-    bool started() const { return m_port != 0; }
+    bool started() const { return m_peer.started(); }
     const std::string& failure() const { return m_failure; }
-    std::uint16_t port() const { return m_port; }
+    std::uint16_t port() const { return m_peer.port(); }
     // Ends the server; its port refuses connections afterwards.
     void stop();
 
@@ -64,9 +63,7 @@ public:
     bool waitFor(const std::string& prefix, std::size_t count, double seconds = 20.0) const;
 
 private:
-    base::test::TempDir m_dir;
-    std::unique_ptr<ssl::test::ChildProcess> m_child;
-    std::uint16_t m_port;
+    tamrix::test::PythonPeer m_peer;
     std::string m_failure;
 };
 

@@ -1,5 +1,6 @@
 #include "libsvproto/tests/Wire.h"
 
+#include "libbase/Timediff.h"
 #include "libbase/Timestamp.h"
 #include "libnet/EmailAddress.h"
 #include "libnet/IpAddress.h"
@@ -10,7 +11,6 @@
 #include "libsvproto/SerializableEnum.h"
 #include "libsvproto/SerializableWrapper.h"
 #include "libsvproto/RequestCodes.h"
-#include "libsvproto/Timediff.h"
 #include "libsvproto/Uri.h"
 
 #include <gtest/gtest.h>
@@ -57,24 +57,24 @@ TEST(ValueEncodingTest, FixedWidthValues)
 
 TEST(ValueEncodingTest, Durations)
 {
-    EXPECT_EQ(write(Timediff(-1.0)), be32(8) + be64((1ull << 63) | 4294967295ull));
-    EXPECT_EQ(write(Timediff(0.5)), be32(8) + be64(2147483647ull));
-    Timediff duration;
-    EXPECT_EQ(read(duration, write(Timediff(-1.0))), "");
+    EXPECT_EQ(write(base::Timediff(-1.0)), be32(8) + be64((1ull << 63) | 4294967295ull));
+    EXPECT_EQ(write(base::Timediff(0.5)), be32(8) + be64(2147483647ull));
+    base::Timediff duration;
+    EXPECT_EQ(read(duration, write(base::Timediff(-1.0))), "");
     EXPECT_EQ(duration.seconds(), -1.0);
-    EXPECT_EQ(read(duration, write(Timediff(2147483647.0))), "");
+    EXPECT_EQ(read(duration, write(base::Timediff(2147483647.0))), "");
     EXPECT_EQ(duration.seconds(), 2147483647.0);
 
     for (double seconds : {2147483648.0, -2147483649.0}) {
         std::string message;
         try {
-            write(Timediff(seconds));
+            write(base::Timediff(seconds));
         } catch (const OverflowException& e) {
             message = e.message();
         }
         EXPECT_EQ(message, TOO_LARGE) << seconds;
     }
-    EXPECT_EQ(dumpOf(Timediff(-1.0)), "-1.000000");
+    EXPECT_EQ(dumpOf(base::Timediff(-1.0)), "-1.000000");
 }
 
 TEST(ValueEncodingTest, StringsAndTheirLimits)

@@ -4,6 +4,7 @@
 #include "libutil/SvdbCheck.h"
 
 #include "libbase/Timeout.h"
+#include "libbase/tests/support/ChildProcess.h"
 #include "libdebug/tests/MessageOf.h"
 #include "libio/OutputStream.h"
 #include "libio/posix/StandardStreams.h"
@@ -84,7 +85,7 @@ public:
             return;
         std::vector<std::string> argv{MICROSOCKS, "-i", "127.0.0.1", "-p", std::to_string(m_port)};
         argv.insert(argv.end(), credentials.begin(), credentials.end());
-        m_child.reset(new ssl::test::ChildProcess(argv));
+        m_child.reset(new tamrix::test::ChildProcess(argv));
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < end) {
             try {
@@ -102,7 +103,7 @@ public:
 
 private:
     std::uint16_t m_port;
-    std::unique_ptr<ssl::test::ChildProcess> m_child;
+    std::unique_ptr<tamrix::test::ChildProcess> m_child;
     bool m_ready = false;
 };
 

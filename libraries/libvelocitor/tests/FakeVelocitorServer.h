@@ -8,12 +8,10 @@
 // is false and failure() says why, so that the test can skip.
 #pragma once
 
-#include "libbase/tests/TempDir.h"
-#include "libssl/tests/TestProcess.h"
+#include "libbase/tests/support/PythonPeer.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,9 +27,9 @@ public:
     FakeVelocitorServer(const FakeVelocitorServer&) = delete;
     FakeVelocitorServer& operator=(const FakeVelocitorServer&) = delete;
 
-    bool started() const { return m_port != 0; }
-    const std::string& failure() const { return m_failure; }
-    std::uint16_t port() const { return m_port; }
+    bool started() const { return m_peer.started(); }
+    const std::string& failure() const { return m_peer.failure(); }
+    std::uint16_t port() const { return m_peer.port(); }
     // "127.0.0.1:<port>".
     std::string address() const;
 
@@ -55,13 +53,7 @@ public:
     bool waitFor(const std::string& prefix, std::size_t count, double seconds = 20.0) const;
 
 private:
-    void command(const std::string& json);
-
-    base::test::TempDir m_dir;
-    std::unique_ptr<ssl::test::ChildProcess> m_child;
-    std::uint16_t m_port;
-    std::string m_failure;
-    unsigned int m_commands;
+    tamrix::test::PythonPeer m_peer;
 };
 
 // A port of 127.0.0.1 on which nothing listens.

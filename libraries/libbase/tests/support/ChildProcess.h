@@ -1,7 +1,11 @@
-// Runs the openssl command line tool as a peer of the tests: a child
-// process with its standard input and its merged standard output and error
-// on pipes, every wait bounded, and the child killed and reaped on every
-// path.
+// A peer program of the tests run as a child process: its standard input
+// and its merged standard output and error on pipes (close-on-exec, so that
+// no other child inherits them), in a session of its own with no terminal,
+// every wait bounded, and the child killed and reaped on every path.
+// SIGPIPE is ignored in a test binary that uses it, so that writing to a
+// child that has gone fails with an error instead of ending the test. A
+// pipe or fork that fails throws std::runtime_error, as does a write the
+// child does not take.
 #pragma once
 
 #include <string>
@@ -9,11 +13,11 @@
 #include <vector>
 
 namespace tamrix {
-namespace ssl {
 namespace test {
 
 class ChildProcess {
 public:
+    // argv[0] is looked up in PATH.
     explicit ChildProcess(const std::vector<std::string>& argv);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
@@ -48,9 +52,10 @@ struct CommandResult {
     std::string output;
 };
 
+// Runs the program to its end with the input on its standard input; its
+// exit status (-1 when it had to be killed after the time) and output.
 CommandResult runCommand(const std::vector<std::string>& argv, const std::string& input = std::string(),
                          double seconds = 20.0);
 
 } // namespace test
-} // namespace ssl
 } // namespace tamrix

@@ -1,4 +1,4 @@
-#include "TestProcess.h"
+#include "libbase/tests/support/ChildProcess.h"
 
 #include <cerrno>
 #include <csignal>
@@ -10,13 +10,12 @@
 #include <unistd.h>
 
 namespace tamrix {
-namespace ssl {
 namespace test {
 
 namespace {
 
 // The networking library ignores SIGPIPE when its sockets are linked in;
-// some tests here write to raw descriptors, and pipes to children.
+// tests also write to raw descriptors, and to the pipes of children.
 struct IgnoreSigpipe {
     IgnoreSigpipe() { ::signal(SIGPIPE, SIG_IGN); }
 } s_ignoreSigpipe;
@@ -32,17 +31,26 @@ double monotonic()
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv) : m_pid(-1), m_input(-1), m_outputFd(-1)
 {
-    int in[2];
-    int out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+    int in[2] = {-1, -1};
+    int out[2] = {-1, -1};
+    const auto closeAll = [&] {
+        for (int fd : {in[0], in[1], out[0], out[1]})
+            if (fd >= 0)
+                ::close(fd);
+    };
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
+        closeAll();
         throw std::runtime_error("pipe");
+    }
     std::vector<char*> args;
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     m_pid = ::fork();
-    if (m_pid < 0)
+    if (m_pid < 0) {
+        closeAll();
         throw std::runtime_error("fork");
+    }
     if (m_pid == 0) {
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
@@ -188,5 +196,4 @@ CommandResult runCommand(const std::vector<std::string>& argv, const std::string
 }
 
 } // namespace test
-} // namespace ssl
 } // namespace tamrix
