@@ -1,18 +1,21 @@
 // A catalogue: a VariableContainer whose entries are also found by their
 // name text, so that configuration can override them by name. The owner
 // registers each entry with set(entry); set(text, value) then replaces the
-// value of the entry registered under exactly that text (case-sensitive),
-// and an unknown text throws UndefinedVariable. A later registration under
-// an equal text takes over that text. The entries are not owned: they
-// must outlive the catalogue.
+// value of every entry registered under exactly that text (case-sensitive),
+// and an unknown text throws UndefinedVariable. Several entries may share
+// one text (the same message logged at two levels, for instance): the text
+// names them all. The entries are not owned: they must outlive the
+// catalogue.
 #pragma once
 
 #include "libbase/UndefinedVariable.h"
 #include "libbase/VariableContainer.h"
 #include "libbase/VariableName.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace tamrix {
 namespace base {
@@ -28,20 +31,25 @@ public:
     T& set(const VariableName<T, Info>& name)
     {
         T& value = VariableContainer<Info>::set(name);
-        m_names[name.info.name] = &name;
+        std::vector<const VariableName<T, Info>*>& entries = m_names[name.info.name];
+        if (std::find(entries.begin(), entries.end(), &name) == entries.end())
+            entries.push_back(&name);
         return value;
     }
 
-    T& set(const std::string& text, const T& value)
+    // Sets every entry registered under the text.
+    void set(const std::string& text, const T& value)
     {
         const auto found = m_names.find(text);
         if (found == m_names.end())
             throw UndefinedVariable(text, __FILE__, __LINE__);
-        return VariableContainer<Info>::set(*found->second, value);
+        for (const VariableName<T, Info>* entry : found->second)
+            VariableContainer<Info>::set(*entry, value);
     }
 
 private:
-    std::map<std::string, const VariableName<T, Info>*> m_names;
+    // Each text's entries in the order of their first registration.
+    std::map<std::string, std::vector<const VariableName<T, Info>*>> m_names;
 };
 
 } // namespace base

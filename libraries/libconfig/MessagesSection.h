@@ -1,6 +1,7 @@
 // The <messages> and <sections> blocks of the logging section: after the
 // opening tag line, one line per registered name with its new value, up to
-// the closing tag. <messages> takes a quoted text that must be a valid
+// the closing tag; a name shared by several entries (one message at two
+// levels) sets them all. <messages> takes a quoted text that must be a valid
 // template ("Syntax error in log message: <reason>" otherwise); <sections>
 // takes a log range. An unregistered name is ParseFailed "Undefined
 // variable: <name>", the end of input before the closing tag "Premature

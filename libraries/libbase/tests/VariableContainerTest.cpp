@@ -25,6 +25,7 @@ const Text NO_DEFAULT(TestInfo{"no-default"});
 const Number COUNT(3, TestInfo{"count"});
 const Text SAME_NAME_FIRST("first", TestInfo{"same"});
 const Text SAME_NAME_SECOND("second", TestInfo{"same"});
+const Text SAME_NAME_THIRD("third", TestInfo{"same"});
 
 template <class F>
 std::string undefined(F f)
@@ -92,18 +93,27 @@ TEST(VariableContainerTest, NamedLookup)
     // Exact, case-sensitive match.
     EXPECT_EQ(undefined([&] { c.set("Greeting", "x"); }), "Undefined variable: Greeting");
 
-    // Equal texts: the later registration takes the name, both keep their values.
+    // Equal texts: registration keeps each entry's own value, and the text
+    // sets every entry registered under it.
     c.set(SAME_NAME_FIRST);
-    c.set(SAME_NAME_SECOND);
-    c.set("same", "by name");
-    EXPECT_EQ(c.get(SAME_NAME_SECOND), "by name");
+    c.set(SAME_NAME_SECOND) = "own";
     EXPECT_EQ(c.get(SAME_NAME_FIRST), "first");
+    EXPECT_EQ(c.get(SAME_NAME_SECOND), "own");
+    c.set("same", "by name");
+    EXPECT_EQ(c.get(SAME_NAME_FIRST), "by name");
+    EXPECT_EQ(c.get(SAME_NAME_SECOND), "by name");
+    // An entry of that text left unregistered is not touched.
+    EXPECT_EQ(c.get(SAME_NAME_THIRD), "third");
 
     // A copy keeps the names and clones the values.
     base::NamedVariableContainer<std::string, TestInfo> copy(c);
     copy.set("greeting", "copied");
+    copy.set("same", "in the copy");
     EXPECT_EQ(copy.get(GREETING), "copied");
+    EXPECT_EQ(copy.get(SAME_NAME_FIRST), "in the copy");
+    EXPECT_EQ(copy.get(SAME_NAME_SECOND), "in the copy");
     EXPECT_EQ(c.get(GREETING), "hi");
+    EXPECT_EQ(c.get(SAME_NAME_SECOND), "by name");
 }
 
 TEST(VariableContainerTest, ToVariableName)
