@@ -1,7 +1,5 @@
 #include "libconfig/DaemonSection.h"
-#include "libio/InputStream.h"
-#include "libio/IoException.h"
-#include "libio/MemoryDevice.h"
+#include "libconfig/tests/ShimTable.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +14,7 @@ namespace {
 // failure's message.
 std::string parse(util::DaemonConfig& config, const std::string& body)
 {
-    const std::string text = "<general>\n" + body + "</general>\n";
-    io::MemoryDevice device(text);
-    io::InputStream stream(device);
-    try {
-        stream >> cfg::daemon_section(config, "General");
-    } catch (const io::ParseFailed& e) {
-        return e.message();
-    }
-    return std::string();
+    return shim_table::failure("<general>\n" + body + "</general>\n", cfg::daemon_section(config, "General"));
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "libconfig/BadDirective.h"
 #include "libconfig/ConfigFileShim.h"
 #include "libconfig/GuardlineSection.h"
+#include "libconfig/tests/ShimTable.h"
 #include "libdebug/Exception.h"
 #include "libio/InputShims.h"
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
-#include "libio/MemoryDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +23,7 @@ using Config = guardline::GuardlineClientPoolConfig;
 // "" on success, else the failure's message.
 std::string parse(Config& config, const std::string& body)
 {
-    const std::string text = "<guardline>\n" + body + "</guardline>\n";
-    io::MemoryDevice device(text);
-    io::InputStream stream(device);
-    try {
-        stream >> cfg::guardline_section(config, "Guardline");
-    } catch (const io::ParseFailed& e) {
-        return e.message();
-    }
-    return std::string();
+    return shim_table::failure("<guardline>\n" + body + "</guardline>\n", cfg::guardline_section(config, "Guardline"));
 }
 
 // A file of guardline sections, read through the file framework.
@@ -48,14 +40,8 @@ public:
     // "" on success, else the failure's message.
     std::string parseText(const std::string& text) const
     {
-        io::MemoryDevice device(text);
-        io::InputStream stream(device);
-        try {
-            parseFile(stream, io::Path("guardline.conf"));
-        } catch (const io::ParseFailed& e) {
-            return e.message();
-        }
-        return std::string();
+        return shim_table::failure(text,
+                                   [this](io::InputStream& stream) { parseFile(stream, io::Path("guardline.conf")); });
     }
 
     mutable Config config;

@@ -2,94 +2,52 @@
 #include "libconfig/LdapBind.h"
 #include "libconfig/LdapServer.h"
 #include "libconfig/ValueLine.h"
-#include "libio/InputStream.h"
-#include "libio/IoException.h"
-#include "libio/MemoryDevice.h"
+#include "libconfig/tests/ShimTable.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 using namespace tamrix;
+using namespace shim_table;
 namespace cfg = tamrix::config::input_shims;
-
-namespace {
-
-// The stored value as show() prints it, "|" and what is left unread; or
-// "?"/"!" and the message of a mismatch or a hard failure.
-std::string run(const std::string& text, const std::function<void(io::InputStream&)>& read,
-                const std::function<std::string()>& show)
-{
-    io::MemoryDevice device(text);
-    io::InputStream stream(device);
-    try {
-        read(stream);
-    } catch (const io::MatchFailed& e) {
-        return "?" + e.message();
-    } catch (const io::ParseFailed& e) {
-        return "!" + e.message();
-    }
-    std::string rest;
-    for (int c = stream.get(); c != -1; c = stream.get())
-        rest += static_cast<char>(c);
-    return show() + (rest.empty() ? "" : "|" + rest);
-}
-
-struct Case {
-    const char* input;
-    const char* result;
-};
-
-} // namespace
 
 TEST(LdapValues, Servers)
 {
     std::uint32_t priority = 9;
     std::string uri;
-    const Case cases[] = {
-        {"ldap.example.com", "0 ldap://ldap.example.com"},
-        {"ldap.example.com:636", "0 ldap://ldap.example.com:636"},
-        {"[2001:db8::1]:389", "0 ldap://[2001:db8::1]:389"},
-        {"\"ldaps://ldap.example.com:636/\"", "0 ldaps://ldap.example.com:636/"},
-        {"ldap.example.com:x", "?Quote expected"},
-        {"ldap prio 2", "2 ldap://ldap"},
-        {"ldap prio", "0 ldap://ldap| prio"},
-        {"ldap prio 4294967296", "!Number overflow"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.result, run(c.input, [&](io::InputStream& s) { s >> cfg::ldap_prio_server(priority, uri); },
-                                [&] { return std::to_string(priority) + " " + uri; }))
-            << c.input;
+    table<cfg::ldap_prio_server>({{"ldap.example.com", "0 ldap://ldap.example.com"},
+                                  {"ldap.example.com:636", "0 ldap://ldap.example.com:636"},
+                                  {"[2001:db8::1]:389", "0 ldap://[2001:db8::1]:389"},
+                                  {"\"ldaps://ldap.example.com:636/\"", "0 ldaps://ldap.example.com:636/"},
+                                  {"ldap.example.com:x", "?Quote expected"},
+                                  {"ldap prio 2", "2 ldap://ldap"},
+                                  {"ldap prio", "0 ldap://ldap| prio"},
+                                  {"ldap prio 4294967296", "!Number overflow"}},
+                                 [&] { return std::to_string(priority) + " " + uri; },
+                                 [&] { return cfg::ldap_prio_server(priority, uri); });
 }
 
 TEST(LdapValues, AttributesScopesAndSearch)
 {
     std::string name;
     std::int32_t type = 7;
-    const Case attributes[] = {
-        {"mail", "mail 0"},
-        {" userCertificate : binary", "userCertificate 1"},
-        {"cn:TEXT", "cn 0"},
-        {"cn : other", "cn 0| : other"},
-        {"1cn", "?Alpha expected"},
-    };
-    for (const Case& c : attributes)
-        EXPECT_EQ(c.result, run(c.input, [&](io::InputStream& s) { s >> cfg::ldap_attribute(name, type); },
-                                [&] { return name + " " + std::to_string(type); }))
-            << c.input;
+    table<cfg::ldap_attribute>({{"mail", "mail 0"},
+                                {" userCertificate : binary", "userCertificate 1"},
+                                {"cn:TEXT", "cn 0"},
+                                {"cn : other", "cn 0| : other"},
+                                {"1cn", "?Alpha expected"}},
+                               [&] { return name + " " + std::to_string(type); },
+                               [&] { return cfg::ldap_attribute(name, type); });
 
     std::int32_t scope = 9;
-    const Case scopes[] = {{"scope base", "0"}, {" Scope SUBTREE", "2"}, {"scope children", "3"}, {"scope all", "?Scope expected"}};
-    for (const Case& c : scopes)
-        EXPECT_EQ(c.result, run(c.input, [&](io::InputStream& s) { s >> cfg::ldap_search_scope(scope); },
-                                [&] { return std::to_string(scope); }))
-            << c.input;
+    table<cfg::ldap_search_scope>(
+        {{"scope base", "0"}, {" Scope SUBTREE", "2"}, {"scope children", "3"}, {"scope all", "?Scope expected"}},
+        [&] { return std::to_string(scope); }, [&] { return cfg::ldap_search_scope(scope); });
 
     std::string base = "old-base", filter = "old-filter";
     const auto search = [&](const std::string& text) {
-        return run(text, [&](io::InputStream& s) { s >> cfg::ldap_search_options(base, filter); },
-                   [&] { return base + " " + filter; });
+        return run(text, cfg::ldap_search_options(base, filter), [&] { return base + " " + filter; });
     };
     EXPECT_EQ("dc=example old-filter", search("\"dc=example\""));
     EXPECT_EQ("dc=x (mail=%s)", search(" \"dc=x\" filter \"(mail=%s)\""));
@@ -113,27 +71,24 @@ TEST(LdapValues, AuthMethods)
 {
     ldap::BindMethod method = ldap::BIND_BASIC;
     ldap::LdapAuthConfig::Mechanisms mechanisms;
-    const Case cases[] = {
-        {"SASL=GSSAPI,DIGEST-MD5", "2 [GSSAPI,DIGEST-MD5]"},
-        {"sasl=", "2 []"},
-        {"sasl=GSSAPI,", "2 [GSSAPI]|,"},
-        {"sasl=GSSAPI,,PLAIN", "2 [GSSAPI]|,,PLAIN"},
-        {"sasl=GSSAPI, PLAIN", "2 [GSSAPI]|, PLAIN"},
-        {"sasl=1x", "2 []|1x"},
-        {"sasl", "2 [OLD]"},
-        {"sasl =PLAIN", "2 [OLD]| =PLAIN"},
-        {"Simple", "1 [OLD]"},
-        {"basic \"cn=x\"", "0 [OLD]| \"cn=x\""},
-        {"kerberos", "?ldap authentication methods: 'Simple', 'Basic' or 'Sasl' expected"},
-        {"simplex", "?ldap authentication methods: 'Simple', 'Basic' or 'Sasl' expected"},
-    };
-    for (const Case& c : cases) {
-        method = static_cast<ldap::BindMethod>(9);
-        mechanisms = {"OLD"};
-        EXPECT_EQ(c.result, run(c.input, [&](io::InputStream& s) { s >> cfg::ldap_auth_method(method, mechanisms); },
-                                [&] { return std::to_string(method) + " " + join(mechanisms); }))
-            << c.input;
-    }
+    table<cfg::ldap_auth_method>({{"SASL=GSSAPI,DIGEST-MD5", "2 [GSSAPI,DIGEST-MD5]"},
+                                  {"sasl=", "2 []"},
+                                  {"sasl=GSSAPI,", "2 [GSSAPI]|,"},
+                                  {"sasl=GSSAPI,,PLAIN", "2 [GSSAPI]|,,PLAIN"},
+                                  {"sasl=GSSAPI, PLAIN", "2 [GSSAPI]|, PLAIN"},
+                                  {"sasl=1x", "2 []|1x"},
+                                  {"sasl", "2 [OLD]"},
+                                  {"sasl =PLAIN", "2 [OLD]| =PLAIN"},
+                                  {"Simple", "1 [OLD]"},
+                                  {"basic \"cn=x\"", "0 [OLD]| \"cn=x\""},
+                                  {"kerberos", "?ldap authentication methods: 'Simple', 'Basic' or 'Sasl' expected"},
+                                  {"simplex", "?ldap authentication methods: 'Simple', 'Basic' or 'Sasl' expected"}},
+                                 [&] { return std::to_string(method) + " " + join(mechanisms); },
+                                 [&] {
+                                     method = static_cast<ldap::BindMethod>(9);
+                                     mechanisms = {"OLD"};
+                                     return cfg::ldap_auth_method(method, mechanisms);
+                                 });
 }
 
 TEST(LdapValues, BindOptions)
@@ -162,8 +117,7 @@ TEST(LdapValues, BindOptions)
         auth.password = "old-pw";
         auth.method = ldap::BIND_SASL;
         auth.mechanisms = {"OLD"};
-        EXPECT_EQ(c.result, run(c.input, [&](io::InputStream& s) { s >> cfg::ldap_bind_options(auth); }, show))
-            << c.input;
+        EXPECT_EQ(c.result, run(c.input, cfg::ldap_bind_options(auth), show)) << c.input;
         if (c.result[0] == '!' || c.result[0] == '?') {
             EXPECT_EQ("old-pw", auth.password) << c.input << ": a failed read keeps the old password";
         }
@@ -172,8 +126,7 @@ TEST(LdapValues, BindOptions)
     // Read as a keyword's value: the whole line or a positioned hard failure.
     const auto line = [&](const std::string& text) {
         auth = ldap::LdapAuthConfig();
-        return run(text, [&](io::InputStream& s) { s >> cfg::value_line(cfg::ldap_bind_options(auth), "Bind"); },
-                   show);
+        return run(text, cfg::value_line(cfg::ldap_bind_options(auth), "Bind"), show);
     };
     EXPECT_EQ("2 cn=x pw [GSSAPI]", line(" sasl=GSSAPI \"cn=x\" password \"pw\"\n"));
     EXPECT_EQ("!Bind: newline expected", line(" sasl=GSSAPI,\n"));

@@ -1,7 +1,7 @@
 #include "libconfig/LoggingSection.h"
 #include "libconfig/Logrange.h"
+#include "libconfig/tests/ShimTable.h"
 #include "libio/InputStream.h"
-#include "libio/IoException.h"
 #include "libio/MemoryDevice.h"
 
 #include <gtest/gtest.h>
@@ -28,14 +28,7 @@ protected:
     // "" on success, else the failure's message.
     std::string parse(const std::string& text)
     {
-        io::MemoryDevice device(text);
-        io::InputStream stream(device);
-        try {
-            stream >> cfg::logging_section(config, defaults);
-        } catch (const io::ParseFailed& e) {
-            return e.message();
-        }
-        return std::string();
+        return shim_table::failure(text, cfg::logging_section(config, defaults));
     }
 
     log::SyslogConfig defaults;

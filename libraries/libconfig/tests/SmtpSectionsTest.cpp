@@ -1,8 +1,6 @@
 #include "libconfig/SmtpProtocolSection.h"
 #include "libconfig/SmtpRelaySection.h"
-#include "libio/InputStream.h"
-#include "libio/IoException.h"
-#include "libio/MemoryDevice.h"
+#include "libconfig/tests/ShimTable.h"
 #include "libsmtp/SmtpMessages.h"
 
 #include <gtest/gtest.h>
@@ -15,28 +13,18 @@ namespace cfg = tamrix::config::input_shims;
 
 namespace {
 
-// "" on success, else the failure's message.
-std::string parse(const io::input_shim& section, const std::string& text)
-{
-    io::MemoryDevice device(text);
-    io::InputStream stream(device);
-    try {
-        stream >> section;
-    } catch (const io::ParseFailed& e) {
-        return e.message();
-    }
-    return std::string();
-}
+using shim_table::failure;
 
+// "" on success, else the failure's message.
 std::string parseProtocol(smtp::SmtpProtocolConfig& config, const std::string& body)
 {
-    return parse(cfg::smtp_protocol_section(config, "smtpserver"), "<smtpserver>\n" + body + "</smtpserver>\n");
+    return failure("<smtpserver>\n" + body + "</smtpserver>\n", cfg::smtp_protocol_section(config, "smtpserver"));
 }
 
 std::string parseRelay(smtp::SmtpClientFactoryConfig& factory, smtp::SmtpClientPoolConfig& pool,
                        const std::string& body)
 {
-    return parse(cfg::smtp_relay_section(factory, pool, "relay"), "<relay>\n" + body + "</relay>\n");
+    return failure("<relay>\n" + body + "</relay>\n", cfg::smtp_relay_section(factory, pool, "relay"));
 }
 
 } // namespace
@@ -138,5 +126,5 @@ TEST(SmtpSections, ErrorTexts)
     smtp::SmtpProtocolConfig config;
     EXPECT_EQ(extensions, parseProtocol(config, "extension size yes\n"));
     const std::string eof = "<smtpserver>\n<messages>\nquit \"Bye\"\n";
-    EXPECT_EQ("<Messages>: Premature EOF", parse(cfg::smtp_protocol_section(config, "smtpserver"), eof));
+    EXPECT_EQ("<Messages>: Premature EOF", failure(eof, cfg::smtp_protocol_section(config, "smtpserver")));
 }

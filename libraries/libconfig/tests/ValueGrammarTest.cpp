@@ -14,55 +14,16 @@
 #include "libconfig/Timeunit.h"
 #include "libconfig/TimeunitMs.h"
 #include "libconfig/ValueLine.h"
-#include "libio/InputStream.h"
-#include "libio/IoException.h"
-#include "libio/MemoryDevice.h"
+#include "libconfig/tests/ShimTable.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 using namespace tamrix;
 namespace cfg = tamrix::config::input_shims;
 
-namespace {
-
-// Runs the shim that make() builds over the text. The result is the stored
-// value as show() prints it and what is left unread after "|", or the
-// failure: "!" for a hard one, "?" for a mismatch, then its message.
-struct Case {
-    const char* input;
-    const char* result;
-};
-
-std::string run(const std::string& text, const std::function<void(io::InputStream&)>& read,
-                const std::function<std::string()>& show)
-{
-    io::MemoryDevice device(text);
-    io::InputStream stream(device);
-    try {
-        read(stream);
-    } catch (const tamrix::io::MatchFailed& e) {
-        return "?" + e.message();
-    } catch (const tamrix::io::ParseFailed& e) {
-        return "!" + e.message();
-    }
-    std::string rest;
-    for (int c = stream.get(); c != -1; c = stream.get())
-        rest += static_cast<char>(c);
-    return show() + (rest.empty() ? "" : "|" + rest);
-}
-
-template <class Shim>
-void table(const std::vector<Case>& cases, const std::function<std::string()>& show,
-           const std::function<Shim()>& make)
-{
-    for (const Case& c : cases)
-        EXPECT_EQ(c.result, run(c.input, [&](io::InputStream& s) { s >> make(); }, show)) << c.input;
-}
-
-} // namespace
+using namespace shim_table;
 
 TEST(ValueGrammar, Names)
 {
@@ -97,8 +58,7 @@ TEST(ValueGrammar, Names)
                                  {"*example.co.uk", "ES:3"},
                                  {"*", "?Sequence expected"}},
                                 showPattern, [&] { return cfg::domain_wildcard(name, flags); });
-    run("*.EXAMPLE.com", [&](io::InputStream& s) { s >> cfg::domain_wildcard(name, flags); },
-        [] { return std::string(); });
+    run("*.EXAMPLE.com", cfg::domain_wildcard(name, flags));
     EXPECT_TRUE(net::DomainName("example.com") == name);
 }
 
@@ -208,7 +168,7 @@ TEST(ValueGrammar, RegexAndMailType)
 {
     base::Regex regex;
     const auto compile = [&](const std::string& text) {
-        return run(text, [&](io::InputStream& s) { s >> cfg::regex(regex); }, [] { return std::string("ok"); });
+        return run(text, cfg::regex(regex), [] { return std::string("ok"); });
     };
     EXPECT_EQ("ok", compile("/a\\/b/"));
     EXPECT_TRUE(regex.match("xa/b"));
@@ -223,8 +183,7 @@ TEST(ValueGrammar, RegexAndMailType)
 
     base::MailType type(base::mailtypes::MAJOR_SPAM, base::mailtypes::MINOR_NORMAL);
     const auto read = [&](const std::string& text) {
-        return run(text, [&](io::InputStream& s) { s >> cfg::mailtype(type); },
-                   [&] { return type.toString(base::STYLE_CAPITALIZED); });
+        return run(text, cfg::mailtype(type), [&] { return type.toString(base::STYLE_CAPITALIZED); });
     };
     EXPECT_EQ("?mail type expected", read("nonsense"));
     EXPECT_EQ("?mail type expected", read(""));
@@ -236,7 +195,7 @@ TEST(ValueGrammar, ValueLineNamesTheKeyword)
 {
     double seconds = 0;
     const auto line = [&](const std::string& text) {
-        return run(text, [&](io::InputStream& s) { s >> cfg::value_line(cfg::timeout(seconds), "DataTimeout"); },
+        return run(text, cfg::value_line(cfg::timeout(seconds), "DataTimeout"),
                    [&] { return std::to_string(static_cast<int>(seconds)); });
     };
     EXPECT_EQ("120", line(" 2m  # two minutes\n"));

@@ -1,5 +1,6 @@
 #include "config/parser/ApplyBlacklists.h"
 #include "config/parser/BlacklistsSectionShim.h"
+#include "libconfig/tests/ShimTable.h"
 #include "libconfig/BadDirective.h"
 #include "libconfig/ConfigFileShim.h"
 #include "libconfig/SectionShim.h"
@@ -27,19 +28,7 @@ namespace {
 // a mismatch, then its message.
 std::string read(const std::string& text, parser::BlacklistsSection& record)
 {
-    io::MemoryDevice device(text);
-    io::InputStream stream(device);
-    try {
-        stream >> parser::blacklists_section(record);
-    } catch (const io::MatchFailed& e) {
-        return "?" + e.message();
-    } catch (const io::ParseFailed& e) {
-        return "!" + e.message();
-    }
-    std::string rest;
-    for (int c = stream.get(); c != -1; c = stream.get())
-        rest += static_cast<char>(c);
-    return rest.empty() ? "" : "|" + rest;
+    return shim_table::run(text, parser::blacklists_section(record));
 }
 
 std::string failure(const std::string& text)
@@ -142,11 +131,7 @@ TEST(BlacklistsSection, ReadsEveryFormInAnyCase)
 
 TEST(BlacklistsSection, Failures)
 {
-    struct Case {
-        std::string input;
-        std::string result;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<shim_table::Case> cases = {
         // The opening tag line may be something else's.
         {"<blacklist>\n", "?<blacklists> expected"},
         {"blacklists\n", "?<blacklists> expected"},
@@ -188,7 +173,7 @@ TEST(BlacklistsSection, Failures)
         {"<blacklists>\n<recipient>\n<mailfroms>\n# open\n", "!<Recipient>: <Mailfroms>: keyword expected"},
         {"<blacklists>\n<senderips>\n", "!<SenderIps>: keyword expected"},
     };
-    for (const Case& c : cases)
+    for (const shim_table::Case& c : cases)
         EXPECT_EQ(c.result, failure(c.input)) << c.input;
 }
 

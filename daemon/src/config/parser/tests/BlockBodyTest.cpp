@@ -1,45 +1,18 @@
 #include "config/parser/AddressSection.h"
 #include "config/parser/DomainSection.h"
 #include "config/parser/SourceSection.h"
-#include "libio/InputStream.h"
-#include "libio/IoException.h"
-#include "libio/MemoryDevice.h"
+#include "libconfig/tests/ShimTable.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 using namespace tamrix;
+using namespace shim_table;
 namespace parser = tamrix::sorvane::config::parser;
 
 namespace {
-
-// The body is run over the text; the result is the stored container as
-// show() prints it and what is left unread after "|", or the failure: "!"
-// for a hard one, "?" for a mismatch, then its message.
-struct Case {
-    std::string input;
-    std::string result;
-};
-
-std::string run(const std::string& text, const io::input_shim& body, const std::function<std::string()>& show)
-{
-    io::MemoryDevice device(text);
-    io::InputStream stream(device);
-    try {
-        stream >> body;
-    } catch (const io::MatchFailed& e) {
-        return "?" + e.message();
-    } catch (const io::ParseFailed& e) {
-        return "!" + e.message();
-    }
-    std::string rest;
-    for (int c = stream.get(); c != -1; c = stream.get())
-        rest += static_cast<char>(c);
-    return show() + (rest.empty() ? "" : "|" + rest);
-}
 
 std::string flagsText(base::BitFlags<net::DomainScopeFlags> flags)
 {

@@ -5,9 +5,7 @@
 #include "config/parser/Score.h"
 #include "config/parser/TimeHourMinute.h"
 #include "config/parser/TimeScope.h"
-#include "libio/InputStream.h"
-#include "libio/IoException.h"
-#include "config/parser/tests/ShimTable.h"
+#include "libconfig/tests/ShimTable.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +46,7 @@ TEST(PolicyGrammar, FeatureWords)
     // A failure leaves the category and resets the flag.
     feature = policy::FEATURE_OUTBREAK;
     enabled = true;
-    EXPECT_EQ("!feature", run("spam what", [&](io::InputStream& s) { s >> parser::feature(feature, enabled); }, show));
+    EXPECT_EQ("!feature", run("spam what", parser::feature(feature, enabled), show));
     EXPECT_EQ(policy::FEATURE_OUTBREAK, feature);
     EXPECT_FALSE(enabled);
 }
@@ -104,8 +102,7 @@ TEST(PolicyGrammar, MailActions)
 
     // A failure leaves the target as it was.
     action = policy::Delete();
-    EXPECT_EQ("!invalid header value",
-              run("rewritesubject \"a\\nb\"", [&](io::InputStream& s) { s >> make(); }, show));
+    EXPECT_EQ("!invalid header value", run("rewritesubject \"a\\nb\"", make(), show));
     EXPECT_EQ(policy::toString(policy::MailAction(policy::Delete())), show());
 }
 

@@ -6,8 +6,7 @@
 #include "config/parser/EncryptionMode.h"
 #include "config/parser/HeloPassthrough.h"
 #include "config/parser/MaxFreezingTime.h"
-#include "config/parser/tests/ShimTable.h"
-#include "libio/InputStream.h"
+#include "libconfig/tests/ShimTable.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +41,7 @@ TEST(PolicyValues, EmailAddress)
 
     // Local part and domain share one limit; a failure keeps the target.
     address = net::EmailAddress("kept", "example.com");
-    EXPECT_EQ("!", run(local250 + "@abc.com", [&](io::InputStream& s) { s >> parser::emailaddress(address); },
-                       show).substr(0, 1));
+    EXPECT_EQ("!", run(local250 + "@abc.com", parser::emailaddress(address), show).substr(0, 1));
     EXPECT_EQ("kept@example.com", show());
 }
 
@@ -73,7 +71,7 @@ TEST(PolicyValues, EncryptionMode)
 
     // A failure leaves the target as it was.
     encryption = common::Encryption(common::ENCRYPTION_ENFORCED, "kept");
-    EXPECT_EQ(words, run("strict", [&](io::InputStream& s) { s >> parser::encryption_mode(encryption); }, show));
+    EXPECT_EQ(words, run("strict", parser::encryption_mode(encryption), show));
     EXPECT_EQ(common::Encryption(common::ENCRYPTION_ENFORCED, "kept"), encryption);
 }
 
@@ -97,8 +95,7 @@ TEST(PolicyValues, HeloPassthrough)
     // The name and the flag are cleared before anything is read.
     name = "old";
     passthrough = true;
-    EXPECT_EQ(neither, run("relay", [&](io::InputStream& s) { s >> parser::helo_passthrough(name, passthrough); },
-                           show));
+    EXPECT_EQ(neither, run("relay", parser::helo_passthrough(name, passthrough), show));
     EXPECT_EQ("[]", show());
 }
 
@@ -130,13 +127,11 @@ TEST(PolicyValues, EmailAddressWildcard)
     // Both parts are cleared before anything is read.
     localpart = "old";
     domain = "old.example";
-    EXPECT_EQ(none, run("@", [&](io::InputStream& s) { s >> parser::emailaddress_wildcard(localpart, domain); },
-                        show));
+    EXPECT_EQ(none, run("@", parser::emailaddress_wildcard(localpart, domain), show));
     EXPECT_EQ("()@()", show());
 
     // A local part of the "@*" form is bounded like an address.
-    EXPECT_EQ("!", run(std::string(300, 'a') + "@*",
-                       [&](io::InputStream& s) { s >> parser::emailaddress_wildcard(localpart, domain); }, show)
+    EXPECT_EQ("!", run(std::string(300, 'a') + "@*", parser::emailaddress_wildcard(localpart, domain), show)
                        .substr(0, 1));
 }
 
@@ -177,8 +172,7 @@ TEST(PolicyValues, MaxFreezingTime)
     // A failure keeps both limits.
     day = base::Timeout(1);
     night = base::Timeout(2);
-    EXPECT_EQ("!Number overflow",
-              run("600 4294967296", [&](io::InputStream& s) { s >> parser::max_freezing_time(day, night); }, show));
+    EXPECT_EQ("!Number overflow", run("600 4294967296", parser::max_freezing_time(day, night), show));
     EXPECT_EQ("1/2", show());
 }
 
@@ -207,6 +201,6 @@ TEST(PolicyValues, BatvDomain)
     domain = net::DomainName("old.example");
     flags = net::MATCH_BOTH;
     batv = policy::BATV_OPTIONAL;
-    EXPECT_EQ("!. expected", run("localhost optional", [&](io::InputStream& s) { s >> make(); }, show));
+    EXPECT_EQ("!. expected", run("localhost optional", make(), show));
     EXPECT_EQ(" exact 1", show());
 }
