@@ -3,6 +3,7 @@
 // io::ParseFailed (a mismatched opening tag included) and the address
 // type's "Invalid IP address" for a broadcast address given by name; any
 // other outcome is a fault.
+#include "libconfig/ConfigFileShim.h"
 #include "libconfig/GuardlineSection.h"
 #include "libdebug/Exception.h"
 #include "libio/InputStream.h"
@@ -20,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     io::MemoryDevice device(text);
-    io::InputStream stream(device);
+    // Kept as far back as a configuration file's stream keeps it.
+    io::InputStream stream(device, device.blockSize(), config::input_shims::config_file_shim::REWIND_LIMIT);
     guardline::GuardlineClientPoolConfig config;
     try {
         stream >> cfg::guardline_section(config, "guardline");

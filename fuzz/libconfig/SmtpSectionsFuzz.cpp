@@ -3,6 +3,7 @@
 // section "<relay>"), the rest is the section's text. Every outcome but a
 // parse or an io::ParseFailed (a mismatched opening tag included) is a
 // fault.
+#include "libconfig/ConfigFileShim.h"
 #include "libconfig/SmtpProtocolSection.h"
 #include "libconfig/SmtpRelaySection.h"
 #include "libio/InputStream.h"
@@ -23,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool relay = (data[0] & 1) != 0;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     io::MemoryDevice device(text);
-    io::InputStream stream(device);
+    // Kept as far back as a configuration file's stream keeps it.
+    io::InputStream stream(device, device.blockSize(), config::input_shims::config_file_shim::REWIND_LIMIT);
     smtp::SmtpProtocolConfig protocol;
     smtp::SmtpClientFactoryConfig factory;
     smtp::SmtpClientPoolConfig pool;

@@ -83,17 +83,21 @@ base::SharedPtr<io::File> config_file_shim::open(OpenFile& entry)
 {
     io::DiskFilesystem& filesystem = io::DiskFilesystem::instance();
     base::SharedPtr<io::File> file;
+    io::Stat status;
     try {
         file = filesystem.openFile(entry.path, io::OpenMode(io::OPEN_READ), io::PERM_USER_RW);
-        io::Stat status;
         file->fstat(status);
-        entry.identified = true;
-        entry.device = status.device;
-        entry.inode = status.inode;
     } catch (const io::IoException& e) {
         throw io::ParseFailed("Could not open '" + entry.path.toString() + "': " + e.message(),
                               e.file(), e.line());
     }
+    // A directory opens but cannot be read.
+    if (status.type == io::TYPE_DIRECTORY)
+        throw io::ParseFailed("Could not open '" + entry.path.toString() + "': Is a directory", __FILE__,
+                              __LINE__);
+    entry.identified = true;
+    entry.device = status.device;
+    entry.inode = status.inode;
     return file;
 }
 
@@ -113,7 +117,7 @@ void config_file_shim::parseFile(const io::Path& path) const
 {
     OpenFile entry{path, false, 0, 0};
     base::SharedPtr<io::File> file = open(entry);
-    io::InputStream stream(file);
+    io::InputStream stream(file, file->blockSize(), REWIND_LIMIT);
     parseEntry(stream, entry);
 }
 
@@ -135,6 +139,10 @@ void config_file_shim::parseEntry(io::InputStream& stream, const OpenFile& entry
     } catch (const io::RewindFailed& e) {
         // A choice that had to look further back than the stream keeps (a
         // very long run of blanks before a mismatch): reported where it stands.
+        throw ConfigFileException(io::ParseFailed(e.message(), e.file(), e.line()), entry.path,
+                                  stream.line(), false);
+    } catch (const io::IoException& e) {
+        // A file that fails while it is read: reported where it stopped.
         throw ConfigFileException(io::ParseFailed(e.message(), e.file(), e.line()), entry.path,
                                   stream.line(), false);
     }
@@ -178,7 +186,7 @@ void config_file_shim::parseInclude(io::InputStream& stream) const
         if (isOpen(entry))
             throw io::ParseFailed("Include loop detected", __FILE__, __LINE__);
         try {
-            io::InputStream included(device);
+            io::InputStream included(device, device->blockSize(), REWIND_LIMIT);
             parseEntry(included, entry);
         } catch (const io::ParseFailed& e) {
             throw ConfigFileException(e, current, line, true);

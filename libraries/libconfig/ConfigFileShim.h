@@ -19,6 +19,7 @@
 #include "libio/InputShim.h"
 #include "libio/Path.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,11 @@ namespace input_shims {
 
 class config_file_shim : public io::input_shim {
 public:
+    // How far back the streams of the files opened here keep their input:
+    // a value's optional parts look ahead over blanks and rewind, and a
+    // line's run of blanks must not exceed what the stream keeps.
+    static constexpr std::size_t REWIND_LIMIT = 64 * 1024;
+
     config_file_shim();
     ~config_file_shim() override;
 

@@ -156,6 +156,14 @@ TEST_F(IncludeTest, MissingFilesAndPatterns)
     EXPECT_EQ("Could not open '" + dir.path("nothing/*.conf") + "', included from '" +
                   dir.path("a.conf") + "' line 2",
               parse("a.conf"));
+
+    // A directory opens but cannot be read: refused where it is named.
+    dir.run("mkdir -p sub");
+    EXPECT_EQ("Could not open '" + dir.path("sub") + "': Is a directory", parse("sub"));
+    dir.write("d.conf", "include \"sub\"\n");
+    EXPECT_EQ("Could not open '" + dir.path("sub") + "': Is a directory, included from '" + dir.path("d.conf") +
+                  "' line 1",
+              parse("d.conf"));
 }
 
 TEST_F(IncludeTest, IncludeLoops)
@@ -186,8 +194,8 @@ TEST(ConfigFile, LongLookBackIsAPositionedFailure)
     // The blanks after a closing tag are more than a file stream keeps for
     // rewinding once the tag turns out to be followed by other text.
     base::test::TempDir dir("libconfig");
-    const std::string file =
-        dir.write("long.conf", "<test>\n</test>" + std::string(20000, ' ') + "x\n</test>\n");
+    const std::string file = dir.write(
+        "long.conf", "<test>\n</test>" + std::string(2 * TestGrammar::REWIND_LIMIT, ' ') + "x\n</test>\n");
     TestGrammar grammar;
     try {
         grammar.parseFile(io::Path(file));

@@ -1,6 +1,7 @@
 #include "libconfig/BadDirective.h"
 #include "libconfig/ConfigFileShim.h"
 #include "libconfig/GuardlineSection.h"
+#include "libbase/tests/TempDir.h"
 #include "libconfig/tests/ShimTable.h"
 #include "libdebug/Exception.h"
 #include "libio/InputShims.h"
@@ -197,4 +198,21 @@ TEST(GuardlineSection, PositionedErrorsThroughTheFile)
                                  "<GUARDLINE>\r\n  server b.example.com:1 prio 3  # second\r\n</guardline>"));
     EXPECT_EQ((std::vector<net::HostPort>{net::HostPort("a.example.com", 22222), net::HostPort("b.example.com", 1)}),
               list(file.config.servers[3]));
+}
+
+TEST(GuardlineSection, LongRunsOfBlanksInAFile)
+{
+    // The optional priority after a server looks ahead over the blanks that
+    // end the line and goes back: a run longer than a file stream's buffer
+    // must still read.
+    base::test::TempDir dir("libconfig");
+    const std::string blanks(20000, ' ');
+    const std::string path = dir.write("guardline.conf", "<guardline>\nserver gl.example.com" + blanks +
+                                                             "\nserver gl2.example.com:7 prio 1\t" + blanks +
+                                                             "\n</guardline>\n");
+    GuardlineFile file;
+    file.parseFile(io::Path(path));
+    ASSERT_EQ(2u, file.config.servers.size());
+    EXPECT_EQ("gl.example.com", file.config.servers[0].front().host());
+    EXPECT_EQ(7, file.config.servers[1].front().port());
 }
