@@ -12,6 +12,7 @@
 #include "libio/Path.h"
 #include "libnet/OperationTimedOut.h"
 #include "libnet/Socket.h"
+#include "libnet/SocketProbe.h"
 
 #include <cmath>
 
@@ -91,17 +92,7 @@ SavapiClient::~SavapiClient() = default;
 
 bool SavapiClient::isAlive()
 {
-    if (m_input->unread() > 0)
-        return false;
-    try {
-        base::Timeout none(0.0);
-        m_socket->wait(net::IoFlags(net::IO_READ), none);
-    } catch (const net::OperationTimedOut&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-    return false;
+    return net::isIdle(*m_socket, m_input->unread());
 }
 
 std::size_t SavapiClient::scanFile(const io::Path& path, Alerts& alerts, ScanTermSet& termination,

@@ -365,13 +365,6 @@ public:
         }
     }
 
-    // Unlinks the node and frees it with its subtree.
-    void remove(node_type* node)
-    {
-        TAMRIX_ASSERT(node != 0);
-        dealloc(node);
-    }
-
     // Frees the node at position with its subtree; returns its next sibling.
     sibling_iterator erase(sibling_iterator position)
     {

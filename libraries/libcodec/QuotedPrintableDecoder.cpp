@@ -1,9 +1,8 @@
 #include "libcodec/QuotedPrintableDecoder.h"
 
+#include "libbase/Ascii.h"
 #include "libcodec/CodecTables.h"
 #include "libcodec/InvalidCodecInput.h"
-
-#include <cctype>
 
 namespace tamrix {
 namespace codec {
@@ -85,7 +84,8 @@ bool QuotedPrintableDecoder::consume(const void** input, std::size_t* inputLengt
         }
         if (blanks == 0 && inLength < 3 && !final)
             break;
-        if (blanks == 0 && inLength >= 3 && std::isxdigit(in[1]) && std::isxdigit(in[2])) {
+        if (blanks == 0 && inLength >= 3 && base::ascii::isHexDigit(in[1]) &&
+            base::ascii::isHexDigit(in[2])) {
             *out++ = static_cast<unsigned char>(hexValue(in[1]) * 16 + hexValue(in[2]));
             --outLength;
             skip(3);

@@ -1,5 +1,6 @@
 #include "libconfig/Boolean.h"
 
+#include "libbase/Ascii.h"
 #include "libio/InputShims.h"
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
@@ -23,8 +24,7 @@ void boolean::parse(io::InputStream& stream) const
     } catch (const io::MatchFailed&) {
         throw io::MatchFailed("boolean", __FILE__, __LINE__);
     }
-    for (char& letter : word)
-        letter = static_cast<char>(letter >= 'A' && letter <= 'Z' ? letter - 'A' + 'a' : letter);
+    word = base::ascii::lowercase(word);
     if (word == "true" || word == "on" || word == "yes")
         m_target = true;
     else if (word != "false" && word != "off" && word != "no")

@@ -3,6 +3,7 @@
 #include "libio/InputShims.h"
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
+#include "libconfig/Committed.h"
 #include "libconfig/Logrange.h"
 #include "libconfig/QuotedPath.h"
 #include "libconfig/QuotedString.h"
@@ -13,21 +14,6 @@ namespace config {
 namespace input_shims {
 
 namespace shims = io::input_shims;
-
-namespace {
-
-// Runs the body; its mismatches are hard.
-template <class Body>
-void committed(Body body)
-{
-    try {
-        body();
-    } catch (const io::MatchFailed& e) {
-        throw io::ParseFailed(e.message(), e.file(), e.line());
-    }
-}
-
-} // namespace
 
 void filelog::readTimestamp(io::InputStream& stream, std::string& format)
 {

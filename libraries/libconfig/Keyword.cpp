@@ -1,5 +1,6 @@
 #include "libconfig/Keyword.h"
 
+#include "libbase/Ascii.h"
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
 
@@ -9,8 +10,7 @@ namespace input_shims {
 
 bool keyword::isKeywordChar(int c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '/' || c == '<' || c == '>';
+    return base::ascii::isAlnum(c) || c == '-' || c == '/' || c == '<' || c == '>';
 }
 
 void keyword::parse(io::InputStream& stream) const
@@ -18,7 +18,7 @@ void keyword::parse(io::InputStream& stream) const
     m_target.clear();
     for (int c = stream.peek(); isKeywordChar(c); c = stream.peek()) {
         stream.get();
-        m_target += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        m_target += base::ascii::toLower(static_cast<char>(c));
     }
     if (m_target.empty())
         throw io::MatchFailed("keyword", __FILE__, __LINE__);

@@ -1,5 +1,6 @@
 #include "libconfig/LdapAttribute.h"
 
+#include "libbase/Ascii.h"
 #include "libconfig/Keyword.h"
 #include "libconfig/QuotedString.h"
 #include "libconfig/Transaction.h"
@@ -14,21 +15,12 @@ namespace input_shims {
 
 namespace shims = io::input_shims;
 
-namespace {
-
-bool isAlpha(int c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-} // namespace
-
 void ldap_attribute_name::parse(io::InputStream& stream) const
 {
     m_target.clear();
-    if (!isAlpha(stream.peek()))
+    if (!base::ascii::isAlpha(stream.peek()))
         throw io::MatchFailed("Alpha", __FILE__, __LINE__);
-    for (int c = stream.peek(); isAlpha(c) || (c >= '0' && c <= '9') || c == '-'; c = stream.peek())
+    for (int c = stream.peek(); base::ascii::isAlnum(c) || c == '-'; c = stream.peek())
         m_target += static_cast<char>(stream.get());
 }
 

@@ -1,8 +1,8 @@
 #include "libconfig/LdapServer.h"
 
 #include "libconfig/HostPort.h"
+#include "libconfig/PriorityServer.h"
 #include "libconfig/QuotedString.h"
-#include "libconfig/Whitespace.h"
 #include "libio/InputShims.h"
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
@@ -10,8 +10,6 @@
 namespace tamrix {
 namespace config {
 namespace input_shims {
-
-namespace shims = io::input_shims;
 
 void ldap_server::parse(io::InputStream& stream) const
 {
@@ -35,15 +33,7 @@ void ldap_prio_server::parse(io::InputStream& stream) const
 {
     m_priority = 0;
     stream >> ldap_server(m_uri);
-    const std::int64_t start = stream.tell();
-    unsigned int priority = 0;
-    try {
-        stream >> ws >> shims::caseliteral("prio") >> ws >> shims::integer<unsigned int>(priority, 10);
-    } catch (const io::MatchFailed&) {
-        stream.rewind(start);
-        return;
-    }
-    m_priority = priority;
+    priority_server::readPriority(stream, m_priority);
 }
 
 } // namespace input_shims

@@ -21,9 +21,6 @@ namespace input_shims {
 
 namespace shims = io::input_shims;
 
-namespace {
-
-// The loop both blocks share: read runs for every name line.
 void readBlock(io::InputStream& stream, const std::string& name, const std::string& closeName,
                const std::function<void(const std::string&)>& read)
 {
@@ -45,8 +42,6 @@ void readBlock(io::InputStream& stream, const std::string& name, const std::stri
         }
     }
 }
-
-} // namespace
 
 void messages_section::parse(io::InputStream& stream) const
 {

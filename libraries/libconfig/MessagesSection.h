@@ -11,9 +11,21 @@
 #include "libio/InputShim.h"
 #include "liblog/LogConfig.h"
 
+#include <functional>
+#include <string>
+
 namespace tamrix {
 namespace config {
 namespace input_shims {
+
+// The loop of a block of name lines: optional blanks, "<name>" in any case
+// and the line end; then, per line, blanks and a keyword, and read is given
+// the keyword to read the rest of the line. "</name>" ends the block, its
+// line end committed and described as closeName. The end of input before it
+// is ParseFailed "Premature EOF"; an UndefinedVariable from read becomes a
+// ParseFailed with its message.
+void readBlock(io::InputStream& stream, const std::string& name, const std::string& closeName,
+               const std::function<void(const std::string&)>& read);
 
 class messages_section : public io::input_shim {
 public:

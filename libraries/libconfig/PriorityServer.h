@@ -18,6 +18,10 @@ public:
         : m_host(host), m_port(port), m_priority(priority) {}
     void parse(io::InputStream& stream) const override;
 
+    // Optionally blanks, "prio" in any case, blanks and the number into
+    // priority; an incomplete part is left unread and priority untouched.
+    static void readPriority(io::InputStream& stream, std::uint32_t& priority);
+
 private:
     std::string& m_host;
     unsigned short& m_port;

@@ -1,5 +1,6 @@
 #include "libconfig/SectionShim.h"
 
+#include "libbase/Ascii.h"
 #include "libconfig/EndOfLine.h"
 #include "libconfig/Keyword.h"
 #include "libconfig/Section.h"
@@ -8,18 +9,14 @@
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
 
-#include <algorithm>
-
 namespace tamrix {
 namespace config {
 namespace input_shims {
 
 namespace shims = io::input_shims;
 
-section_shim::section_shim(const std::string& name) : m_name(name)
+section_shim::section_shim(const std::string& name) : m_name(base::ascii::lowercase(name))
 {
-    std::transform(m_name.begin(), m_name.end(), m_name.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
 }
 
 section_shim::~section_shim() = default;

@@ -1,11 +1,11 @@
 #include "libconfig/SmtpValues.h"
 
+#include "libbase/Ascii.h"
 #include "libbase/Format.h"
-#include "libbase/UndefinedVariable.h"
 #include "libconfig/Boolean.h"
 #include "libconfig/Domain.h"
-#include "libconfig/EndOfLine.h"
 #include "libconfig/Keyword.h"
+#include "libconfig/MessagesSection.h"
 #include "libconfig/QuotedString.h"
 #include "libconfig/ValueLine.h"
 #include "libconfig/Whitespace.h"
@@ -14,8 +14,6 @@
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
 #include "libsmtp/SmtpMessages.h"
-
-#include <cctype>
 
 namespace tamrix {
 namespace config {
@@ -27,13 +25,6 @@ namespace {
 
 // Longest extension word accepted; the longest known one has 9 letters.
 constexpr std::size_t MAX_EXTENSION_LENGTH = 64;
-
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // The server replies the <messages> block may replace.
 const smtp::SmtpMessageName* const REPLIES[] = {
@@ -84,7 +75,7 @@ void smtp_helohostname::parse(io::InputStream& stream) const
     if (!io::tryparse(stream, domain(name)))
         io::tryparse(stream, keyword(word));
     std::string result;
-    if (lower(word) == "localhost")
+    if (word == "localhost")
         result = "localhost";
     else if (!word.empty() || name.empty())
         throw io::MatchFailed("domain name or 'localhost'", __FILE__, __LINE__);
@@ -102,7 +93,7 @@ void smtp_extension::parse(io::InputStream& stream) const
         throw io::MatchFailed("smtp extension", __FILE__, __LINE__);
     }
     stream >> shims::commit(ws) >> shims::commit(boolean(m_enabled));
-    word = lower(word);
+    word = base::ascii::lowercase(word);
     if (word == "8bitmime")
         m_extension = smtp::EXTENSION_8BITMIME;
     else if (word == "vrfy")
@@ -126,17 +117,7 @@ void smtp_messages_section::parse(io::InputStream& stream) const
 {
     for (const smtp::SmtpMessageName* reply : REPLIES)
         m_target.set(*reply);
-    const shims::optional blanks(ws);
-    stream >> blanks >> shims::caseliteral("<messages>") >> eol;
-    for (;;) {
-        if (stream.peek() == -1)
-            throw io::ParseFailed("Premature EOF", __FILE__, __LINE__);
-        std::string word;
-        stream >> blanks >> keyword(word);
-        if (word == "</messages>") {
-            stream >> shims::verbose(shims::commit(eol), "</Messages>");
-            return;
-        }
+    readBlock(stream, "messages", "</Messages>", [&](const std::string& word) {
         std::string text;
         stream >> value_line(quoted_string(text), word);
         try {
@@ -144,12 +125,8 @@ void smtp_messages_section::parse(io::InputStream& stream) const
         } catch (const debug::Exception& e) {
             throw io::ParseFailed("Syntax error in SMTP message: " + e.message(), e.file(), e.line());
         }
-        try {
-            m_target.set(word, text);
-        } catch (const base::UndefinedVariable& e) {
-            throw io::ParseFailed(e.message(), e.file(), e.line());
-        }
-    }
+        m_target.set(word, text);
+    });
 }
 
 } // namespace input_shims

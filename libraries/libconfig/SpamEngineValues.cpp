@@ -1,5 +1,6 @@
 #include "libconfig/SpamEngineValues.h"
 
+#include "libconfig/Committed.h"
 #include "libconfig/HostPort.h"
 #include "libconfig/IpMask.h"
 #include "libconfig/Mailtype.h"
@@ -16,16 +17,6 @@ namespace input_shims {
 namespace shims = io::input_shims;
 
 namespace {
-
-template <class Body>
-void committed(Body body)
-{
-    try {
-        body();
-    } catch (const io::MatchFailed& e) {
-        throw io::ParseFailed(e.message(), e.file(), e.line());
-    }
-}
 
 // Blanks, the word and, committed, blanks and a quoted value; nothing read
 // when the word does not stand there.

@@ -3,6 +3,7 @@
 #include "libio/InputShims.h"
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
+#include "libconfig/Committed.h"
 #include "libconfig/Logrange.h"
 #include "libconfig/SyslogFacility.h"
 #include "libconfig/Whitespace.h"
@@ -13,11 +14,7 @@ namespace input_shims {
 
 void systemlog::parse(io::InputStream& stream) const
 {
-    try {
-        stream >> logrange(m_target.range) >> ws >> syslog_facility(m_target.facility);
-    } catch (const io::MatchFailed& e) {
-        throw io::ParseFailed(e.message(), e.file(), e.line());
-    }
+    committed([&] { stream >> logrange(m_target.range) >> ws >> syslog_facility(m_target.facility); });
 }
 
 } // namespace input_shims

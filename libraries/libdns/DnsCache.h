@@ -32,10 +32,7 @@ public:
         base::Timestamp expires;
     };
 
-    DnsCache(const std::string& name, unsigned long maxCacheSize)
-        : m_name(name), m_cacheSize(0), m_maxCacheSize(maxCacheSize)
-    {
-    }
+    explicit DnsCache(unsigned long maxCacheSize) : m_maxCacheSize(maxCacheSize) {}
 
     DnsCache(const DnsCache&) = delete;
     DnsCache& operator=(const DnsCache&) = delete;
@@ -44,7 +41,7 @@ public:
     // cleared vector when one is given.
     bool find(const std::string& name, const base::Timestamp& now, std::vector<T>* values)
     {
-        if (m_cacheSize == 0)
+        if (m_index.empty())
             return false;
         const auto it = m_index.find(name);
         if (it == m_index.end())
@@ -87,12 +84,10 @@ public:
             m_entries.pop_front();
             throw;
         }
-        ++m_cacheSize;
-        if (m_cacheSize > m_maxCacheSize) {
+        if (m_index.size() > m_maxCacheSize) {
             const std::string oldname = m_entries.back().first;
             m_entries.pop_back();
             TAMRIX_EXPECT(1u == m_index.erase(oldname));
-            --m_cacheSize;
         }
     }
 
@@ -114,24 +109,20 @@ public:
             it = remove(it);
     }
 
-    unsigned long size() const { return m_cacheSize; }
-    const std::string& name() const { return m_name; }
+    unsigned long size() const { return static_cast<unsigned long>(m_index.size()); }
 
 private:
     typedef std::list<std::pair<std::string, Entry>> Entries;
 
     typename Entries::iterator remove(typename Entries::iterator it)
     {
-        m_index.erase(it->first);
-        TAMRIX_EXPECT(m_cacheSize-- > 0);
+        TAMRIX_EXPECT(1u == m_index.erase(it->first));
         return m_entries.erase(it);
     }
 
     // Most recently used first.
     Entries m_entries;
     std::map<std::string, typename Entries::iterator> m_index;
-    std::string m_name;
-    unsigned long m_cacheSize;
     unsigned long m_maxCacheSize;
 };
 

@@ -11,20 +11,20 @@ namespace tamrix {
 namespace dns {
 
 DnsCacheSet::DnsCacheSet(unsigned long maxCacheSize)
-    : m_a("A", maxCacheSize),
-      m_aaaa("AAAA", maxCacheSize),
-      m_mx("MX", maxCacheSize),
-      m_cname("CNAME", maxCacheSize),
-      m_ptr("PTR", maxCacheSize),
-      m_txt("TXT", maxCacheSize),
-      m_ns("NS", maxCacheSize),
-      m_negA("~A", maxCacheSize),
-      m_negAaaa("~AAAA", maxCacheSize),
-      m_negMx("~MX", maxCacheSize),
-      m_negCname("~CNAME", maxCacheSize),
-      m_negPtr("~PTR", maxCacheSize),
-      m_negTxt("~TXT", maxCacheSize),
-      m_negNs("~NS", maxCacheSize)
+    : m_a(maxCacheSize),
+      m_aaaa(maxCacheSize),
+      m_mx(maxCacheSize),
+      m_cname(maxCacheSize),
+      m_ptr(maxCacheSize),
+      m_txt(maxCacheSize),
+      m_ns(maxCacheSize),
+      m_negA(maxCacheSize),
+      m_negAaaa(maxCacheSize),
+      m_negMx(maxCacheSize),
+      m_negCname(maxCacheSize),
+      m_negPtr(maxCacheSize),
+      m_negTxt(maxCacheSize),
+      m_negNs(maxCacheSize)
 {
 }
 

@@ -5,14 +5,13 @@
 namespace tamrix {
 namespace dns {
 
-DnsNegCache::DnsNegCache(const std::string& name, unsigned long maxCacheSize)
-    : m_name(name), m_cacheSize(0), m_maxCacheSize(maxCacheSize)
+DnsNegCache::DnsNegCache(unsigned long maxCacheSize) : m_maxCacheSize(maxCacheSize)
 {
 }
 
 bool DnsNegCache::find(const std::string& name, const base::Timestamp& now)
 {
-    if (m_cacheSize == 0)
+    if (m_index.empty())
         return false;
     const auto it = m_index.find(name);
     if (it == m_index.end())
@@ -45,12 +44,10 @@ void DnsNegCache::add(const std::string& name, const base::Timeout& ttl, const b
         m_entries.pop_front();
         throw;
     }
-    ++m_cacheSize;
-    if (m_cacheSize > m_maxCacheSize) {
+    if (m_index.size() > m_maxCacheSize) {
         const std::string oldname = m_entries.back().first;
         m_entries.pop_back();
         TAMRIX_EXPECT(1u == m_index.erase(oldname));
-        --m_cacheSize;
     }
 }
 
@@ -72,8 +69,7 @@ void DnsNegCache::clear()
 
 DnsNegCache::Entries::iterator DnsNegCache::remove(Entries::iterator it)
 {
-    m_index.erase(it->first);
-    TAMRIX_EXPECT(m_cacheSize-- > 0);
+    TAMRIX_EXPECT(1u == m_index.erase(it->first));
     return m_entries.erase(it);
 }
 

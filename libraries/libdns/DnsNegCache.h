@@ -21,7 +21,7 @@ namespace dns {
 
 class DnsNegCache {
 public:
-    DnsNegCache(const std::string& name, unsigned long maxCacheSize);
+    explicit DnsNegCache(unsigned long maxCacheSize);
     DnsNegCache(const DnsNegCache&) = delete;
     DnsNegCache& operator=(const DnsNegCache&) = delete;
 
@@ -30,8 +30,7 @@ public:
     void sweep(const base::Timestamp& now);
     void clear();
 
-    unsigned long size() const { return m_cacheSize; }
-    const std::string& name() const { return m_name; }
+    unsigned long size() const { return static_cast<unsigned long>(m_index.size()); }
 
 private:
     typedef std::list<std::pair<std::string, base::Timestamp>> Entries;
@@ -41,8 +40,6 @@ private:
     // Most recently used first.
     Entries m_entries;
     std::map<std::string, Entries::iterator> m_index;
-    std::string m_name;
-    unsigned long m_cacheSize;
     unsigned long m_maxCacheSize;
 };
 

@@ -86,6 +86,10 @@ DnsInitializer l_init;
 // is looked at again after this many seconds rather than never.
 const double IDLE_WAIT = 1.0;
 
+// The lookup order given to c-ares: the name servers, then the hosts file.
+// c-ares copies the text, so the cast never lets it write here.
+const char LOOKUPS[] = "bf";
+
 // The server list in the form c-ares takes: one node per address, in
 // order, all in one array that the pointer owns.
 base::SharedPtr<ares_addr_port_node> toAresAddressList(const std::vector<net::IpAddress>& addresses,
@@ -173,21 +177,20 @@ void selectFds(net::SelectFactory& selectFactory, pollfd* fds, std::uint64_t nfd
 
 DnsResolver::DnsResolver(const DnsResolverConfig& config, net::SelectFactory& selectFactory)
     : m_config(config),
-      m_resolvConf(ResolvConf::instance()),
       m_timeoutMs(0),
       m_tries(0),
-      m_lookups{'b', 'f', '\0'},
       m_selectFactory(selectFactory),
       m_lastSweep(base::Timestamp::now()),
       m_caches(static_cast<unsigned long>(config.maxCacheSize))
 {
+    const base::SharedPtr<ResolvConf> resolvConf = ResolvConf::instance();
     checkRandomSource(ResolverPaths::current().randomSource);
-    m_servers = toAresAddressList(m_config.nameservers.empty() ? m_resolvConf->nameservers
+    m_servers = toAresAddressList(m_config.nameservers.empty() ? resolvConf->nameservers
                                                                : m_config.nameservers,
                                   m_config.port);
-    const double milliseconds = m_resolvConf->options.timeout * 1000.0;
+    const double milliseconds = resolvConf->options.timeout * 1000.0;
     m_timeoutMs = milliseconds >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(milliseconds);
-    const std::uint32_t attempts = m_resolvConf->options.attempts;
+    const std::uint32_t attempts = resolvConf->options.attempts;
     m_tries = attempts >= static_cast<std::uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(attempts);
 }
 
@@ -212,7 +215,7 @@ std::uint64_t DnsResolver::query(const std::string& name, const std::vector<net:
     options.nservers = 0;
     options.domains = nullptr;
     options.ndomains = 0;
-    options.lookups = m_lookups;
+    options.lookups = const_cast<char*>(LOOKUPS);
     options.sortlist = nullptr;
     options.nsort = 0;
     const int optmask = ARES_OPT_TIMEOUTMS | ARES_OPT_TRIES | ARES_OPT_NDOTS | ARES_OPT_SERVERS |

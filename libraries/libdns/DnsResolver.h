@@ -49,8 +49,6 @@ class SelectFactory;
 
 namespace dns {
 
-class ResolvConf;
-
 // The least time between two sweeps of the caches, in seconds.
 const double SWEEP_INTERVAL = 300.0;
 const std::uint32_t MAX_CNAME_CHAIN = 5;
@@ -92,28 +90,6 @@ public:
         return m_caches.find<T>(name, now, values);
     }
 
-    // Storing one parsed reply, with the mutex held by process().
-    template <class T>
-    bool addIt(const DnsResponse& response, const DnsRecord& record, const base::Timestamp& now,
-               void* values)
-    {
-        return m_caches.addIt<T>(response, record, now, values);
-    }
-    template <class T>
-    void addItNeg(const DnsResponse& response, const DnsRecord& record, const base::Timestamp& now)
-    {
-        m_caches.addItNeg<T>(response, record, now);
-    }
-    bool add(const DnsResponse& response, const DnsRecord& record, const base::Timestamp& now,
-             void* values)
-    {
-        return m_caches.add(response, record, now, values);
-    }
-    void addNeg(const DnsResponse& response, const DnsRecord& record, const base::Timestamp& now)
-    {
-        m_caches.addNeg(response, record, now);
-    }
-
     // Stores a reply under the mutex, sweeping first when SWEEP_INTERVAL
     // has passed; returns the number of answers appended to values.
     std::uint64_t process(const DnsResponse& response, void* values);
@@ -142,11 +118,9 @@ private:
     [[noreturn]] void chainTooLong(const std::string& name) const;
 
     DnsResolverConfig m_config;
-    base::SharedPtr<ResolvConf> m_resolvConf;
     // The channel options: per-try time-out in milliseconds and tries.
     int m_timeoutMs;
     int m_tries;
-    char m_lookups[3];
     base::SharedPtr<ares_addr_port_node> m_servers;
     net::SelectFactory& m_selectFactory;
     base::Timestamp m_lastSweep; // guarded by m_mutex

@@ -1,12 +1,12 @@
 #include "libdns/HostAliases.h"
 
+#include "libbase/Ascii.h"
 #include "libdns/PublishedTable.h"
 #include "libdns/Shims.h"
 #include "libio/InputShims.h"
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
 
-#include <cctype>
 #include <cstdlib>
 
 namespace tamrix {
@@ -64,11 +64,11 @@ void fill(HostAliases& aliases) { aliases.init(); }
 // dots is set, dots.
 bool isWord(const std::string& text, bool dots)
 {
-    if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0])))
+    if (text.empty() || !base::ascii::isAlpha(static_cast<unsigned char>(text[0])))
         return false;
     for (std::string::size_type i = 1; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (!std::isalnum(c) && c != '-' && !(dots && c == '.'))
+        if (!base::ascii::isAlnum(c) && c != '-' && !(dots && c == '.'))
             return false;
     }
     return true;

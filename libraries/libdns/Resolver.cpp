@@ -20,10 +20,8 @@ namespace dns {
 
 class Resolver::Implementation {
 public:
-    Implementation(const DnsResolverConfig& config, net::SocketFactory& socketFactory,
-                   net::SelectFactory& selectFactory)
-        : m_socketFactory(socketFactory),
-          m_client(config, selectFactory),
+    Implementation(const DnsResolverConfig& config, net::SelectFactory& selectFactory)
+        : m_client(config, selectFactory),
           m_conf(ResolvConf::instance()),
           m_hosts(Hosts::instance()),
           m_aliases(HostAliases::instance())
@@ -52,8 +50,6 @@ public:
     void resolve(const std::string& name, std::vector<Cname>* values, const std::vector<net::IpAddress>* servers,
                  ResolverFlagSet flags);
 
-    // Kept for the resolver's life; no question goes through it.
-    net::SocketFactory& m_socketFactory;
     DnsResolver m_client;
     base::SharedPtr<ResolvConf> m_conf;
     base::SharedPtr<Hosts> m_hosts;
@@ -225,9 +221,11 @@ void Resolver::Implementation::resolve(const std::string& name, std::vector<Cnam
     throw net::NameNotFound(name, __FILE__, __LINE__);
 }
 
-Resolver::Resolver(const DnsResolverConfig& config, net::SocketFactory& socketFactory,
+// The socket factory is taken for the callers' sake; no question goes
+// through it (the client opens its sockets through c-ares).
+Resolver::Resolver(const DnsResolverConfig& config, net::SocketFactory& /*socketFactory*/,
                    net::SelectFactory& selectFactory)
-    : m_impl(new Implementation(config, socketFactory, selectFactory))
+    : m_impl(new Implementation(config, selectFactory))
 {
 }
 

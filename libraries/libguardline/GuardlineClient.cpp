@@ -9,9 +9,8 @@
 #include "libio/InputStream.h"
 #include "libio/OutputStream.h"
 #include "libio/StringStream.h"
-#include "libnet/IoFlag.h"
-#include "libnet/OperationTimedOut.h"
 #include "libnet/Socket.h"
+#include "libnet/SocketProbe.h"
 #include "libnet/SocketAddress.h"
 #include "libsvproto/SerializableEnum.h"
 
@@ -21,24 +20,13 @@
 namespace tamrix {
 namespace guardline {
 
-namespace {
-
-// The any address for a socket that has no IP peer (a local socket pair).
-net::SocketAddress peerOf(const net::Socket& socket)
-{
-    try {
-        return socket.peerAddress();
-    } catch (const debug::Exception&) {
-        return net::SocketAddress();
-    }
-}
-
-} // namespace
-
 class GuardlineClient::Implementation {
 public:
     explicit Implementation(base::SharedPtr<net::Socket> s)
-        : m_socket(s), m_peer(peerOf(*s)), m_in(base::SharedPtr<io::Device>(s)), m_out(base::SharedPtr<io::Device>(s))
+        : m_socket(s),
+          m_peer(net::peerAddressOrAny(*s)),
+          m_in(base::SharedPtr<io::Device>(s)),
+          m_out(base::SharedPtr<io::Device>(s))
     {
     }
 
@@ -107,16 +95,7 @@ bool GuardlineClient::isAlive()
         codec::HexEncoder hex;
         throw ProtocolOutOfSync(m_impl->m_peer, codec::convert(hex, stray, stray.size() * 2), __FILE__, __LINE__);
     }
-    try {
-        base::Timeout none(0.0);
-        m_impl->m_socket->wait(net::IoFlags(net::IO_READ), none);
-    } catch (const net::OperationTimedOut&) {
-        return true;
-    } catch (const debug::Exception&) {
-        return false;
-    }
-    // Unasked data or the end of the stream.
-    return false;
+    return net::isIdle(*m_impl->m_socket, 0);
 }
 
 void GuardlineClient::readResponse(io::InputStream& stream, Response& response)

@@ -1,5 +1,6 @@
 #include "libguardline/GuardlineCommon.h"
 
+#include "libbase/Ascii.h"
 #include "libbase/StdRandom.h"
 #include "libbase/Timestamp.h"
 #include "libnet/SocketAddress.h"
@@ -67,11 +68,9 @@ std::uint64_t generateSessionIdBase()
 std::string toReplyText(const std::string& text)
 {
     std::string result = text.substr(0, MAX_REPLY_TEXT_LENGTH);
-    for (char& c : result) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
+    for (char& c : result)
+        if (base::ascii::isControl(static_cast<unsigned char>(c)))
             c = ' ';
-    }
     return result;
 }
 

@@ -22,7 +22,9 @@ enum IoErrorCode {
     IO_ERROR_EXISTS = 6,
     IO_ERROR_NOT_FOUND = 7,
     IO_ERROR_IS_DIRECTORY = 8,
-    IO_ERROR_NOT_DIRECTORY = 9
+    IO_ERROR_NOT_DIRECTORY = 9,
+    // Out of descriptors or memory (EMFILE, ENFILE, ENOMEM, ENOBUFS).
+    IO_ERROR_RESOURCE_SHORTAGE = 10
 };
 
 class IoException : public debug::Exception {

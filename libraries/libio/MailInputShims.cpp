@@ -514,8 +514,7 @@ void rfc3461_xtext::parse(InputStream& stream) const
 
 void base64_string::parse(InputStream& stream) const
 {
-    const std::size_t maximum = m_limit == 0 ? UNBOUNDED : static_cast<std::size_t>(m_limit);
-    sequence_of(m_target, "A-Za-z0-9+/", 0, maximum).parse(stream);
+    sequence_of(m_target, "A-Za-z0-9+/", 0, m_limit).parse(stream);
     while (stream.peek() == '=' && m_target.size() != m_limit) {
         stream.get();
         m_target.push_back('=');

@@ -3,7 +3,7 @@
 // address texts, RFC 3461 xtext and Base64 text. They check the syntax and
 // fill the caller's strings (escapes removed, xtext decoded); they build no
 // address values. Each shim clears its target(s) first and stores at most
-// its limit of characters (0 is no exception, except for base64_string).
+// its limit of characters (0 is no exception).
 // Failures: MatchFailed naming the expected item, SizeExceeded past a
 // limit, ParseFailed "invalid RFC 3461 hexchar".
 //
@@ -188,7 +188,7 @@ public:
 };
 
 // Base64 alphabet characters, then "=" padding; not decoded, possibly
-// empty. A limit of 0 means no limit: for local input only.
+// empty. io::UNBOUNDED means no limit: for local input only.
 class base64_string : public bounded_text_shim {
 public:
     base64_string(std::string& target, std::size_t limit) : bounded_text_shim(target, limit) {}

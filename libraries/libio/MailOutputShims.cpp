@@ -12,11 +12,16 @@ namespace tamrix {
 namespace io {
 namespace output_shims {
 
+bool hasLineBreakOrNul(const std::string& text)
+{
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
 namespace {
 
 void refuseLineBreaks(const std::string& text, const char* what)
 {
-    if (text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+    if (hasLineBreakOrNul(text))
         throw debug::InvalidArgumentException(std::string("CR, LF or NUL in ") + what, __FILE__,
                                               __LINE__);
 }

@@ -13,6 +13,10 @@ namespace tamrix {
 namespace io {
 namespace output_shims {
 
+// True when the text holds CR, LF or NUL: bytes that would end or cut short
+// a command or header line.
+bool hasLineBreakOrNul(const std::string& text);
+
 // A double quote, the text with a backslash before every double quote and
 // backslash, a double quote.
 class rfc2821_quoted_string : public output_shim {

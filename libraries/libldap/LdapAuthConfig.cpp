@@ -1,5 +1,7 @@
 #include "libldap/LdapAuthConfig.h"
 
+#include <tuple>
+
 namespace tamrix {
 namespace ldap {
 
@@ -22,15 +24,8 @@ bool LdapAuthConfig::operator<(const LdapAuthConfig& other) const
 {
     // std::string compares its bytes as unsigned characters, a proper
     // prefix first; the list compares element by element likewise.
-    int order = user.compare(other.user);
-    if (order != 0)
-        return order < 0;
-    order = password.compare(other.password);
-    if (order != 0)
-        return order < 0;
-    if (method != other.method)
-        return method < other.method;
-    return mechanisms < other.mechanisms;
+    return std::tie(user, password, method, mechanisms) <
+           std::tie(other.user, other.password, other.method, other.mechanisms);
 }
 
 } // namespace ldap

@@ -1,19 +1,13 @@
 #include "libldap/LdapConfig.h"
 
+#include <tuple>
+
 namespace tamrix {
 namespace ldap {
 
 bool LdapConfig::operator<(const LdapConfig& other) const
 {
-    if (server < other.server)
-        return true;
-    if (other.server < server)
-        return false;
-    if (tls < other.tls)
-        return true;
-    if (other.tls < tls)
-        return false;
-    return auth < other.auth;
+    return std::tie(server, tls, auth) < std::tie(other.server, other.tls, other.auth);
 }
 
 } // namespace ldap

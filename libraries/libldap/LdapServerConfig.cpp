@@ -1,5 +1,7 @@
 #include "libldap/LdapServerConfig.h"
 
+#include <tuple>
+
 namespace tamrix {
 namespace ldap {
 
@@ -7,11 +9,8 @@ LdapServerConfig::LdapServerConfig() : connectTimeout(DEFAULT_CONNECT_TIMEOUT) {
 
 bool LdapServerConfig::operator<(const LdapServerConfig& other) const
 {
-    if (uri < other.uri)
-        return true;
-    if (!(uri == other.uri))
-        return false;
-    return connectTimeout < other.connectTimeout;
+    // net::Uri's order agrees with its equality (the host without case).
+    return std::tie(uri, connectTimeout) < std::tie(other.uri, other.connectTimeout);
 }
 
 } // namespace ldap

@@ -1,5 +1,7 @@
 #include "libldap/LdapTlsConfig.h"
 
+#include <tuple>
+
 namespace tamrix {
 namespace ldap {
 
@@ -20,30 +22,12 @@ std::string toString(RequireCert requireCert)
 
 LdapTlsConfig::LdapTlsConfig() : startTls(false), requireCert(DEFAULT_REQUIRE_CERT) {}
 
-namespace {
-
-// -1, 0 or 1 by the order and equality of io::Path.
-int compare(const io::Path& a, const io::Path& b)
-{
-    if (a < b)
-        return -1;
-    return a == b ? 0 : 1;
-}
-
-} // namespace
-
 bool LdapTlsConfig::operator<(const LdapTlsConfig& other) const
 {
-    if (startTls != other.startTls)
-        return !startTls;
-    const io::Path* const mine[] = {&caCertFile, &caCertDir, &certFile, &keyFile};
-    const io::Path* const theirs[] = {&other.caCertFile, &other.caCertDir, &other.certFile, &other.keyFile};
-    for (int i = 0; i < 4; ++i) {
-        const int order = compare(*mine[i], *theirs[i]);
-        if (order != 0)
-            return order < 0;
-    }
-    return requireCert < other.requireCert;
+    // Without StartTLS first; io::Path's order agrees with its equality.
+    return std::tie(startTls, caCertFile, caCertDir, certFile, keyFile, requireCert) <
+           std::tie(other.startTls, other.caCertFile, other.caCertDir, other.certFile, other.keyFile,
+                    other.requireCert);
 }
 
 } // namespace ldap

@@ -18,9 +18,6 @@ namespace mime {
 
 namespace {
 
-// What every missing field reads as; built before main.
-const std::string EMPTY;
-
 const std::size_t COPY_BUFFER_SIZE = 65536;
 
 const std::string FROM = "From";
@@ -89,7 +86,7 @@ const std::string& Email::field(const std::string& name) const
     try {
         return header().first(name);
     } catch (const HeaderNotFound&) {
-        return EMPTY;
+        return base::EMPTY_STRING;
     }
 }
 

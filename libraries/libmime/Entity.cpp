@@ -12,6 +12,7 @@
 #include "libio/InputShims.h"
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
+#include "libio/OutputShims.h"
 #include "libmime/EntityParser.h"
 #include "libmime/HeaderNotFound.h"
 #include "libmime/HeaderText.h"
@@ -37,32 +38,6 @@ const std::size_t CONVERT_BUFFER_SIZE = 1024;
 const std::string CONTENT_TYPE = "Content-Type";
 const std::string CONTENT_TRANSFER_ENCODING = "Content-Transfer-Encoding";
 const std::string CONTENT_DISPOSITION = "Content-Disposition";
-
-void writeAll(io::OutputStream& stream, const void* data, std::size_t size)
-{
-    const char* p = static_cast<const char*>(data);
-    while (size != 0) {
-        const std::size_t n = stream.write(p, size);
-        p += n;
-        size -= n;
-    }
-}
-
-bool hasHighByte(const std::string& text)
-{
-    for (unsigned char c : text)
-        if (c >= 128)
-            return true;
-    return false;
-}
-
-bool hasHighByte(const unsigned char* data, std::size_t size)
-{
-    for (std::size_t i = 0; i < size; ++i)
-        if (data[i] >= 128)
-            return true;
-    return false;
-}
 
 bool isMultipart(const std::string& contentType)
 {
@@ -545,7 +520,7 @@ void Entity::copyRawBody(io::OutputStream& stream) const
     base::SharedPtr<io::SeekableDevice> raw = readRaw();
     std::vector<unsigned char> buffer(copyBufferSize());
     while (std::size_t n = raw->read(buffer.data(), buffer.size()))
-        writeAll(stream, buffer.data(), n);
+        stream << io::output_shims::bytes(buffer.data(), n);
 }
 
 bool Entity::rawBodyIsAscii() const
@@ -553,7 +528,7 @@ bool Entity::rawBodyIsAscii() const
     base::SharedPtr<io::SeekableDevice> raw = readRaw();
     std::vector<unsigned char> buffer(copyBufferSize());
     while (std::size_t n = raw->read(buffer.data(), buffer.size()))
-        if (hasHighByte(buffer.data(), n))
+        if (!std::all_of(buffer.data(), buffer.data() + n, base::IsAscii()))
             return false;
     return true;
 }
@@ -572,9 +547,9 @@ AsciiResultSet Entity::isAscii() const
     for (const base::UniquePtr<Entity>& part : m_parts)
         result |= part->isAscii();
     for (const Header::Field& field : m_header) {
-        if (hasHighByte(field.first))
+        if (!base::isAscii(field.first))
             result.set(NON_ASCII_HEADER_NAME);
-        if (!hasHighByte(field.second))
+        if (base::isAscii(field.second))
             continue;
         AsciiResults bit = NON_ASCII_HEADER_VALUE;
         for (const auto& named : NAMED_FIELDS)
@@ -582,9 +557,9 @@ AsciiResultSet Entity::isAscii() const
                 bit = named.bit;
         result.set(bit);
     }
-    if (hasHighByte(m_preamble))
+    if (!base::isAscii(m_preamble))
         result.set(NON_ASCII_PREAMBLE);
-    if (hasHighByte(m_postamble))
+    if (!base::isAscii(m_postamble))
         result.set(NON_ASCII_POSTAMBLE);
     if (m_parts.empty() && !rawBodyIsAscii()) {
         const std::string encoding = transferEncoding();
@@ -599,9 +574,9 @@ void Entity::convertToAscii()
     Entity copy(*this);
     for (base::UniquePtr<Entity>& part : copy.m_parts)
         part->convertToAscii();
-    if (hasHighByte(copy.m_preamble))
+    if (!base::isAscii(copy.m_preamble))
         copy.setPreamble(quotedPrintable(copy.m_preamble));
-    if (hasHighByte(copy.m_postamble))
+    if (!base::isAscii(copy.m_postamble))
         copy.setPostamble(quotedPrintable(copy.m_postamble));
     if (copy.m_parts.empty()) {
         const std::string encoding = copy.transferEncoding();

@@ -7,21 +7,6 @@
 namespace tamrix {
 namespace mime {
 
-namespace {
-
-bool isWhitespace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-void trimRight(std::string& s)
-{
-    while (!s.empty() && isWhitespace(s.back()))
-        s.pop_back();
-}
-
-} // namespace
-
 Header::Header() : m_modified(false)
 {
 }
@@ -237,6 +222,7 @@ void Header::swap(Header& other)
 
 std::string Header::stripCommentWhitespace(const std::string& text)
 {
+    const base::AnyOf isWhitespace(base::WHITESPACE);
     std::string result;
     result.reserve(text.size());
     const std::size_t n = text.size();
@@ -246,7 +232,7 @@ std::string Header::stripCommentWhitespace(const std::string& text)
     while (i < n) {
         const char c = text[i];
         if (c == '\n') {
-            trimRight(result);
+            base::trimRightInPlace(result, base::WHITESPACE);
             result.push_back(' ');
             ++i;
             while (i < n && isWhitespace(text[i]))
@@ -265,7 +251,7 @@ std::string Header::stripCommentWhitespace(const std::string& text)
                     result.push_back(text[i++]);
             }
         } else if (c == '(') {
-            trimRight(result);
+            base::trimRightInPlace(result, base::WHITESPACE);
             result.push_back(' ');
             ++i;
             unsigned long depth = 1;
@@ -288,7 +274,7 @@ std::string Header::stripCommentWhitespace(const std::string& text)
             ++i;
         }
     }
-    trimRight(result);
+    base::trimRightInPlace(result, base::WHITESPACE);
     return result;
 }
 

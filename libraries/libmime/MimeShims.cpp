@@ -1,5 +1,6 @@
 #include "libmime/MimeShims.h"
 
+#include "libbase/Ascii.h"
 #include "libio/InputShims.h"
 #include "libio/IoException.h"
 #include "libio/MailInputShims.h"
@@ -13,11 +14,6 @@ namespace mime {
 namespace is = io::input_shims;
 
 namespace {
-
-bool isSpace(int c)
-{
-    return c >= 0 && std::isspace(c);
-}
 
 bool isTokenChar(int c)
 {
@@ -50,7 +46,7 @@ void readAtom(io::InputStream& stream, std::string& target, const char* stops)
     target.clear();
     for (;;) {
         const int c = stream.peek();
-        if (c < 0 || c == ';' || isSpace(c) || (c != 0 && std::strchr(stops, c)))
+        if (c < 0 || c == ';' || base::ascii::isSpace(c) || (c != 0 && std::strchr(stops, c)))
             return;
         stream.get();
         if (c == '\\') {
@@ -101,7 +97,7 @@ void rfc2047_encoded_word::parse(io::InputStream& stream) const
     }
     // White space between two encoded words is not part of the text.
     const std::int64_t end = stream.tell();
-    while (isSpace(stream.peek()))
+    while (base::ascii::isSpace(stream.peek()))
         stream.get();
     const std::int64_t next = stream.tell();
     if (stream.peek() == '=') {

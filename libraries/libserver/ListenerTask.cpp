@@ -3,7 +3,6 @@
 #include "libbase/Timeout.h"
 #include "libdebug/Assert.h"
 #include "libio/IoException.h"
-#include "libio/posix/UnixIoException.h"
 #include "libnet/Listener.h"
 #include "libnet/OperationTimedOut.h"
 #include "libnet/Socket.h"
@@ -15,7 +14,6 @@
 #include "libserver/ServerTaskScheduler.h"
 #include "libthread/Unlocked.h"
 
-#include <cerrno>
 #include <list>
 #include <mutex>
 #include <vector>
@@ -35,16 +33,10 @@ bool isLostConnection(const io::IoException& e)
 }
 
 // accept failed for want of descriptors or memory: the connection stays in
-// the backlog and accepting again at once would fail the same way. The
-// error code of such a failure is "unknown"; its text tells the cause.
+// the backlog and accepting again at once would fail the same way.
 bool isResourceShortage(const io::IoException& e)
 {
-    if (e.errorcode() != io::IO_ERROR_UNKNOWN)
-        return false;
-    for (int error : {EMFILE, ENFILE, ENOMEM, ENOBUFS})
-        if (e.message() == io::UnixIoException::fromErrno(e.syscall(), error, __FILE__, __LINE__).message())
-            return true;
-    return false;
+    return e.errorcode() == io::IO_ERROR_RESOURCE_SHORTAGE;
 }
 
 } // namespace

@@ -1,20 +1,12 @@
 #include "libsmtp/Auth.h"
 
 #include "libbase/StringTools.h"
+#include "libio/MailOutputShims.h"
 
 #include <vector>
 
 namespace tamrix {
 namespace smtp {
-
-namespace {
-
-bool isValidIdentity(const std::string& identity)
-{
-    return identity.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
-}
-
-} // namespace
 
 Auth::Auth() : mechanism(SASL_PLAIN) {}
 
@@ -31,7 +23,8 @@ bool operator!=(const Auth& a, const Auth& b)
 
 bool hasValidIdentities(const Auth& auth)
 {
-    return isValidIdentity(auth.authzid) && isValidIdentity(auth.authcid);
+    return !io::output_shims::hasLineBreakOrNul(auth.authzid) &&
+           !io::output_shims::hasLineBreakOrNul(auth.authcid);
 }
 
 base::BitFlags<SaslMechanism, 32> parseSaslMechanisms(const std::string& text)

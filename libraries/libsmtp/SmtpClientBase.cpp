@@ -11,9 +11,8 @@
 #include "libio/MailOutputShims.h"
 #include "libio/OutputStream.h"
 #include "libio/StringStream.h"
-#include "libnet/IoFlag.h"
-#include "libnet/OperationTimedOut.h"
 #include "libnet/Socket.h"
+#include "libnet/SocketProbe.h"
 #include "libssl/SecureSocket.h"
 #include "libssl/SecureSocketManager.h"
 #include "libsmtp/Auth.h"
@@ -37,7 +36,7 @@ const base::Timeout FAILED_SHUTDOWN_TIMEOUT(0.001);
 
 void refuseLineBreaks(const std::string& text, const char* what)
 {
-    if (text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+    if (io::output_shims::hasLineBreakOrNul(text))
         throw debug::InvalidArgumentException(std::string("CR, LF or NUL in ") + what, __FILE__,
                                               __LINE__);
 }
@@ -212,17 +211,7 @@ bool SmtpClientBase::isAlive()
 {
     if (m_failed)
         return false;
-    if (m_in->unread() > 0)
-        return false;
-    try {
-        base::Timeout poll(0.0);
-        socket()->wait(net::IoFlags(net::IO_READ), &poll);
-    } catch (const net::OperationTimedOut&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-    return false;
+    return net::isIdle(*socket(), m_in->unread());
 }
 
 void SmtpClientBase::readBanner()

@@ -1,6 +1,6 @@
 #include "libsmtp/SmtpDataEncoder.h"
 
-#include "libio/IoException.h"
+#include "libio/OutputShims.h"
 #include "libio/OutputStream.h"
 
 namespace tamrix {
@@ -20,13 +20,7 @@ void SmtpDataEncoder::restart()
 
 void SmtpDataEncoder::put(const char* data, std::size_t size)
 {
-    while (size > 0) {
-        const std::size_t taken = m_out.write(data, size);
-        if (taken == 0)
-            throw io::IoException("send: no progress", __FILE__, __LINE__);
-        data += taken;
-        size -= taken;
-    }
+    m_out << io::output_shims::bytes(data, size);
 }
 
 std::uint64_t SmtpDataEncoder::lineEnd()

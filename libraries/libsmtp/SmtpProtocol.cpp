@@ -153,7 +153,6 @@ private:
     std::vector<std::string> m_ehloKeywords;
     SmtpEventMultiplexer m_multiplexer;
     base::SharedPtr<ssl::SecureSocketManager> m_secureSocketManager;
-    base::SharedPtr<net::Socket> m_socket;
     base::SharedPtr<net::CancelableSocket> m_cancelableSocket; // guarded by m_mutex
     base::UniquePtr<io::InputStream> m_input;
     base::UniquePtr<io::OutputStream> m_output;
@@ -873,7 +872,6 @@ void SmtpProtocol::Implementation::setSocket(const base::SharedPtr<net::Socket>&
         std::lock_guard<thread::Mutex> guard(m_mutex);
         m_cancelableSocket = base::SharedPtr<net::CancelableSocket>();
     }
-    m_socket = socket;
     base::SharedPtr<net::CancelableSocket> cancelable =
         base::make_shared<net::CancelableSocket>(socket, base::Timeout(CANCEL_SLICE));
     {

@@ -7,6 +7,7 @@
 #include "libdebug/Exception.h"
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
+#include "libio/MailOutputShims.h"
 #include "libio/RewindGuard.h"
 
 #include <algorithm>
@@ -136,7 +137,7 @@ void decodeBase64(const std::string& text, std::string& target)
 // lines: no line breaks and no NUL.
 void checkValue(const std::string& value, const std::string& invalid)
 {
-    if (value.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+    if (io::output_shims::hasLineBreakOrNul(value))
         failed(invalid + ": value holds CR, LF or NUL", __LINE__);
 }
 
@@ -416,8 +417,6 @@ void smtp_auth::parse(io::InputStream& stream) const
     sasl_mechanism(m_mechanism, budget).parse(stream);
     m_response.clear();
     skip_sp().parse(stream);
-    // The budget is at least MAX_AUTH_LENGTH minus the longest mechanism
-    // name here, never the 0 that would leave base64_string unbounded.
     std::string text;
     in::base64_string(text, budget).parse(stream);
     decodeBase64(text, m_response);

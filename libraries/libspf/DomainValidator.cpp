@@ -25,13 +25,12 @@ std::string DomainValidator::validate()
     std::vector<std::string> validated;
     try {
         const std::vector<dns::Ptr> names = lookup<dns::Ptr>(m_resolver, dns::Resolver::reverseName(m_ip));
-        const std::string client = m_ip.toString();
         std::uint32_t looked = 0;
         for (const dns::Ptr& name : names) {
             if (looked++ == MAX_NAME_LOOKUPS)
                 break;
             for (const net::IpAddress& address : lookupAddresses(m_resolver, name.name, m_ip)) {
-                if (address.toString() == client) {
+                if (address == m_ip) {
                     validated.push_back(name.name);
                     break;
                 }

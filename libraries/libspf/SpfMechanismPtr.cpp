@@ -28,13 +28,12 @@ bool SpfMechanismPtr::match(const net::IpAddress& client)
     }
     if (names.size() > MAX_NAME_LOOKUPS)
         names.resize(MAX_NAME_LOOKUPS);
-    const std::string text = client.toString();
     for (const dns::Ptr& name : names) {
         try {
             if (!m_scope.match(net::DomainName(name.name), net::MATCH_BOTH).isSet())
                 continue;
             for (const net::IpAddress& address : lookupAddresses(m_resolver, name.name, client)) {
-                if (address.toString() == text)
+                if (address == client)
                     return true;
             }
         } catch (const debug::Exception&) {

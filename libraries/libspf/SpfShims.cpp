@@ -1,5 +1,6 @@
 #include "libspf/SpfShims.h"
 
+#include "libbase/Ascii.h"
 #include "libbase/Convert.h"
 #include "libbase/StringTools.h"
 #include "libdebug/Exception.h"
@@ -19,28 +20,9 @@ const whitespace ws;
 
 namespace {
 
+namespace ascii = base::ascii;
 using io::MatchFailed;
 using io::ParseFailed;
-
-bool isWhite(int c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool isLetter(int c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool isDigit(int c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool isAlnum(int c)
-{
-    return isLetter(c) || isDigit(c);
-}
 
 // What may follow the first letters and digits of an unknown modifier's
 // name.
@@ -52,11 +34,6 @@ bool isNameExtension(int c)
 bool isDelimiter(int c)
 {
     return c == '.' || c == '-' || c == '+' || c == ',' || c == '/' || c == '_' || c == '=';
-}
-
-char lower(int c)
-{
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
 }
 
 // The argument text: everything up to the next blank, at least one
@@ -123,7 +100,7 @@ void terms::parse(io::InputStream& stream) const
     const io::input_shims::repeat separator(ws);
     for (;;) {
         const int next = stream.peek();
-        if (next == -1 || !isWhite(next))
+        if (next == -1 || !ascii::isSpace(next))
             break;
         const std::int64_t start = stream.tell();
         Term term;
@@ -335,8 +312,8 @@ void modifier::parse(io::InputStream& stream) const
     keyword(name).parse(stream);
     bool extended = false;
     if (!name.empty()) {
-        for (int c = stream.peek(); isAlnum(c) || isNameExtension(c); c = stream.peek()) {
-            name.push_back(lower(stream.get()));
+        for (int c = stream.peek(); ascii::isAlnum(c) || isNameExtension(c); c = stream.peek()) {
+            name.push_back(ascii::toLower(static_cast<char>(stream.get())));
             extended = true;
         }
     }
@@ -371,13 +348,13 @@ void args_redirect_exp::parse(io::InputStream& stream) const
 void keyword::parse(io::InputStream& stream) const
 {
     m_target.clear();
-    while (isAlnum(stream.peek()))
-        m_target.push_back(lower(stream.get()));
+    while (ascii::isAlnum(stream.peek()))
+        m_target.push_back(ascii::toLower(static_cast<char>(stream.get())));
 }
 
 void whitespace::parse(io::InputStream& stream) const
 {
-    if (!isWhite(stream.peek()))
+    if (!ascii::isSpace(stream.peek()))
         throw MatchFailed("whitespace", __FILE__, __LINE__);
     stream.get();
 }
@@ -417,7 +394,7 @@ void macro_expand::parse(io::InputStream& stream) const
     if (next == '{') {
         text.push_back(static_cast<char>(stream.get()));
         const int letter = stream.peek();
-        switch (lower(letter)) {
+        switch (ascii::toLower(static_cast<char>(letter))) {
         case 's':
             macro.type = MACRO_SENDER;
             break;
@@ -461,9 +438,9 @@ void macro_expand::parse(io::InputStream& stream) const
         text.push_back(static_cast<char>(stream.get()));
 
         int c = stream.peek();
-        if (isDigit(c) || c == 'r' || c == 'R') {
+        if (ascii::isDigit(c) || c == 'r' || c == 'R') {
             std::string digits;
-            for (; isDigit(c); c = stream.peek()) {
+            for (; ascii::isDigit(c); c = stream.peek()) {
                 digits.push_back(static_cast<char>(stream.get()));
                 if (digits.size() > MAX_TEXT_LENGTH)
                     throw ParseFailed("macro_expand", __FILE__, __LINE__);
@@ -533,8 +510,8 @@ void toplabel::parse(io::InputStream& stream) const
 {
     const std::int64_t start = stream.tell();
     bool letter = false;
-    for (int c = stream.peek(); isAlnum(c); c = stream.peek()) {
-        letter = letter || isLetter(c);
+    for (int c = stream.peek(); ascii::isAlnum(c); c = stream.peek()) {
+        letter = letter || ascii::isAlpha(c);
         stream.get();
     }
     if (letter)
@@ -542,14 +519,14 @@ void toplabel::parse(io::InputStream& stream) const
     stream.rewind(start);
 
     bool digitsBefore = false;
-    for (; isAlnum(stream.peek()); stream.get())
+    for (; ascii::isAlnum(stream.peek()); stream.get())
         digitsBefore = true;
     if (!digitsBefore)
         throw ParseFailed("toplabel - empty string", __FILE__, __LINE__);
     if (stream.peek() != '-')
         throw ParseFailed("toplabel - missing '-'", __FILE__, __LINE__);
     int last = 0;
-    for (int c = stream.peek(); isAlnum(c) || c == '-'; c = stream.peek())
+    for (int c = stream.peek(); ascii::isAlnum(c) || c == '-'; c = stream.peek())
         last = stream.get();
     if (last == '-')
         throw ParseFailed("toplabel - no value after '-'", __FILE__, __LINE__);

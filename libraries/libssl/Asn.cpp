@@ -1,5 +1,6 @@
 #include "libssl/Asn.h"
 
+#include "libbase/Ascii.h"
 #include "libbase/Convert.h"
 #include "libbase/DateTime.h"
 #include "libbase/Timezone.h"
@@ -24,19 +25,12 @@ uint32_t field(const std::string& text, std::string::size_type& position, std::s
 {
     uint32_t value = 0;
     for (std::string::size_type i = position; i < position + length; ++i) {
-        if (text[i] < '0' || text[i] > '9')
+        if (!base::ascii::isDigit(static_cast<unsigned char>(text[i])))
             throw TlsError("not a number", __FILE__, __LINE__);
         value = value * 10 + static_cast<uint32_t>(text[i] - '0');
     }
     position += length;
     return value;
-}
-
-uint32_t daysInMonth(uint32_t year, uint32_t month)
-{
-    static const uint32_t days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[month - 1];
 }
 
 void checkRange(uint32_t value, uint32_t low, uint32_t high)
@@ -59,7 +53,9 @@ base::Timestamp parseTime(const std::string& text, std::string::size_type yearLe
     else if (year <= 99)
         year += 1900;
     checkRange(month, 1, 12);
-    checkRange(day, 1, daysInMonth(year, month));
+    checkRange(day, 1,
+               static_cast<uint32_t>(base::DateTime::daysInMonth(static_cast<int32_t>(year),
+                                                                 static_cast<int32_t>(month))));
     checkRange(hour, 0, 23);
     checkRange(minute, 0, 59);
     checkRange(second, 0, 59);

@@ -14,9 +14,8 @@
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
 #include "libio/OutputStream.h"
-#include "libnet/IoFlag.h"
-#include "libnet/OperationTimedOut.h"
 #include "libnet/Socket.h"
+#include "libnet/SocketProbe.h"
 #include "libsvproto/ConnectRequest.h"
 #include "libsvproto/ConnectResponse.h"
 #include "libsvproto/SvdbClientConfig.h"
@@ -185,18 +184,7 @@ void SvdbClient::setTimeout(const base::Timeout& timeout)
 
 bool SvdbClient::isAlive()
 {
-    // Bytes that arrived unasked are as bad as a closed connection.
-    if (!m_impl->m_inStream.empty() && m_impl->m_inStream->unread() != 0)
-        return false;
-    try {
-        base::Timeout none(0.0);
-        m_impl->socket->wait(net::IoFlags(net::IO_READ), none);
-    } catch (const net::OperationTimedOut&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-    return false;
+    return net::isIdle(*m_impl->socket, m_impl->m_inStream.empty() ? 0 : m_impl->m_inStream->unread());
 }
 
 const SvdbClientConfig& SvdbClient::config() const

@@ -5,7 +5,7 @@
 // the pid file and runs the task, directly or under the supervisor (Nanny,
 // which logs LOG_DAEMON_TERMINATED through log() for every child killed by
 // a signal and starts it again); when the run returns normally the pid file
-// is removed. Hooks let the subclass act after the root change, after the
+// is removed if it still holds this process's id. Hooks let the subclass act after the root change, after the
 // identity change and after detaching; they must start no threads, since
 // the process forks later.
 //

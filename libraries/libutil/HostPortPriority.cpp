@@ -1,17 +1,15 @@
 #include "libutil/HostPortPriority.h"
 
+#include <tuple>
+
 namespace tamrix {
 namespace util {
 
 bool operator<(const HostPortPriority& a, const HostPortPriority& b)
 {
-    if (a.priority() != b.priority())
-        return a.priority() < b.priority();
     // std::string compares as unsigned bytes and puts a prefix first.
-    const int byHost = a.host().compare(b.host());
-    if (byHost != 0)
-        return byHost < 0;
-    return a.port() < b.port();
+    typedef std::tuple<std::uint16_t, const std::string&, std::uint16_t> Key;
+    return Key(a.priority(), a.host(), a.port()) < Key(b.priority(), b.host(), b.port());
 }
 
 } // namespace util

@@ -53,7 +53,7 @@ bool SvdbCheck::check(const net::HostPort& server) const
     net::SocketFactory* factory = &net::DefaultSocketFactory::instance();
     base::SharedPtr<net::SocksProxy> proxy;
     if (m_proxy != NO_PROXY) {
-        proxy = base::SharedPtr<net::SocksProxy>(new net::SocksProxy(*factory, m_proxy));
+        proxy = base::make_shared<net::SocksProxy>(*factory, m_proxy);
         if (!m_user.empty())
             proxy->setAuthCredentials(m_user, m_password);
         factory = proxy.get();
@@ -70,31 +70,35 @@ bool SvdbCheck::check(const net::HostPort& server) const
     }
 }
 
-bool SvdbCheck::checkAvailability(Results& results) const
+bool SvdbCheck::walk(const Visit& visit) const
 {
     bool all = true;
     for (const Servers::value_type& group : m_servers) {
         for (const net::HostPort& server : group.second) {
-            const bool ok = check(server);
+            const bool ok = visit(server, group.first);
             all = all && ok;
-            results.push_back(SvdbCheckResult(server, group.first, ok));
         }
     }
     return all;
 }
 
+bool SvdbCheck::checkAvailability(Results& results) const
+{
+    return walk([&](const net::HostPort& server, std::uint32_t priority) {
+        const bool ok = check(server);
+        results.push_back(SvdbCheckResult(server, priority, ok));
+        return ok;
+    });
+}
+
 bool SvdbCheck::check() const
 {
-    bool all = true;
-    for (const Servers::value_type& group : m_servers) {
-        for (const net::HostPort& server : group.second) {
-            printServer(server, group.first);
-            const bool ok = check(server);
-            all = all && ok;
-            printOutcome(ok);
-        }
-    }
-    return all;
+    return walk([&](const net::HostPort& server, std::uint32_t priority) {
+        printServer(server, priority);
+        const bool ok = check(server);
+        printOutcome(ok);
+        return ok;
+    });
 }
 
 bool SvdbCheck::check(const Servers& servers, const svproto::SvdbClientConfig& identity, Results& results,

@@ -19,6 +19,7 @@
 #include "libutil/SvdbCheckResult.h"
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <string>
@@ -59,6 +60,13 @@ public:
                               const net::SocketAddress& proxy, const std::string& user, const std::string& password);
 
 private:
+    // Tries one server of the given priority; true when it answered.
+    typedef std::function<bool(const net::HostPort&, std::uint32_t)> Visit;
+
+    // Visits every server by ascending priority and in list order; true
+    // when every visit was.
+    bool walk(const Visit& visit) const;
+
     const Servers& m_servers;
     const svproto::SvdbClientConfig& m_identity;
     net::SocketAddress m_proxy;

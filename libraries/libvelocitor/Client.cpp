@@ -1,8 +1,8 @@
 #include "libvelocitor/Client.h"
 
 #include "libbase/Timeout.h"
-#include "libnet/OperationTimedOut.h"
 #include "libnet/Socket.h"
+#include "libnet/SocketProbe.h"
 #include "libserialize/ErrorResponse.h"
 #include "libvelocitor/OutOfSync.h"
 #include "libvelocitor/Protocol.h"
@@ -11,25 +11,12 @@
 namespace tamrix {
 namespace velocitor {
 
-namespace {
-
-net::SocketAddress peerOf(const base::SharedPtr<net::Socket>& socket)
-{
-    try {
-        return socket->peerAddress();
-    } catch (const debug::Exception&) {
-        // Only named in failure texts.
-        return net::SocketAddress();
-    }
-}
-
-} // namespace
-
 Client::Client(const base::SharedPtr<net::Socket>& socket)
     : m_socket(socket),
       m_reader(base::SharedPtr<io::Device>(socket)),
       m_writer(base::SharedPtr<io::Device>(socket)),
-      m_peer(peerOf(socket)),
+      // Only named in failure texts.
+      m_peer(net::peerAddressOrAny(*socket)),
       m_sequence(0),
       m_maxPacketSize(INITIAL_MAX_PACKET_SIZE)
 {
@@ -39,18 +26,7 @@ Client::~Client() = default;
 
 bool Client::isAlive()
 {
-    // Bytes that arrived unasked are as bad as a closed connection.
-    if (m_reader.unread() != 0)
-        return false;
-    try {
-        base::Timeout none(0.0);
-        m_socket->wait(net::IoFlags(net::IO_READ), none);
-    } catch (const net::OperationTimedOut&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-    return false;
+    return net::isIdle(*m_socket, m_reader.unread());
 }
 
 void Client::setTimeout(const base::Timeout& timeout)

@@ -1,6 +1,6 @@
 #include "mgmt/MailTypeKey.h"
 
-#include <cstdint>
+#include <tuple>
 
 namespace tamrix {
 namespace sorvane {
@@ -18,13 +18,7 @@ MailTypeKey::MailTypeKey(const net::SocketAddress& service, const base::MailType
 
 bool operator<(const MailTypeKey& a, const MailTypeKey& b)
 {
-    if (a.service < b.service)
-        return true;
-    if (b.service < a.service)
-        return false;
-    if (a.type.major != b.type.major)
-        return static_cast<int32_t>(a.type.major) < static_cast<int32_t>(b.type.major);
-    return static_cast<int32_t>(a.type.minor) < static_cast<int32_t>(b.type.minor);
+    return std::tie(a.service, a.type) < std::tie(b.service, b.type);
 }
 
 } // namespace mgmt

@@ -308,15 +308,15 @@ TEST(TreeTest, RemoveFreesSubtreeAndRelinksNeighbours)
         CountedTree::iterator c = tree.append(root, "c");
         EXPECT_EQ(live, 6);
 
-        tree.remove(b.node());
+        tree.dealloc(b.node());
         EXPECT_EQ(live, 3);
         EXPECT_EQ(a.node()->next, c.node());
         EXPECT_EQ(c.node()->prev, a.node());
         EXPECT_EQ(children(root.node()), (std::vector<std::string>{"a", "c"}));
 
-        // A detached node is removed as well; its former parent is untouched.
+        // A detached node is freed as well; its former parent is untouched.
         CountedTree::unlink(c.node());
-        tree.remove(c.node());
+        tree.dealloc(c.node());
         EXPECT_EQ(live, 2);
         EXPECT_EQ(root.node()->lastChild, a.node());
         EXPECT_EQ(root.node()->size(), 1u);

@@ -106,17 +106,9 @@ void resolv_conf_shim::parse(io::InputStream& stream) const
 void resolv_conf_nameserver::parse(io::InputStream& stream) const
 {
     keyword(stream, "nameserver");
-    std::string text;
-    const io::input_shims::ipv4_address_literal ipv4(text);
-    const io::input_shims::ipv6_address_literal ipv6(text);
-    alternate(ipv4, ipv6).parse(stream);
-    eol.parse(stream);
     net::IpAddress address;
-    try {
-        address = net::IpAddress(text);
-    } catch (const debug::InvalidArgumentException&) {
-        throw io::MatchFailed("nameserver", __FILE__, __LINE__);
-    }
+    ipaddress_shim(address).parse(stream);
+    eol.parse(stream);
     m_target.push_back(address);
 }
 

@@ -38,7 +38,7 @@ A a(const char* address) { return A{net::IpAddress(address)}; }
 
 TEST(DnsCacheTest, LeastRecentlyUsedNameIsEvicted)
 {
-    DnsCache<Cname> cache("CNAME", 2);
+    DnsCache<Cname> cache(2);
     cache.add("a", Cname{"x"}, 60, T0);
     cache.add("b", Cname{"x"}, 60, T0);
     cache.add("c", Cname{"x"}, 60, T0);
@@ -46,7 +46,7 @@ TEST(DnsCacheTest, LeastRecentlyUsedNameIsEvicted)
     EXPECT_FALSE(cache.find("a", T0, nullptr));
     EXPECT_TRUE(cache.find("b", T0, nullptr));
 
-    DnsCache<Cname> used("CNAME", 2);
+    DnsCache<Cname> used(2);
     used.add("a", Cname{"x"}, 60, T0);
     used.add("b", Cname{"x"}, 60, T0);
     EXPECT_TRUE(used.find("a", T0, nullptr));
@@ -57,11 +57,11 @@ TEST(DnsCacheTest, LeastRecentlyUsedNameIsEvicted)
 
 TEST(DnsCacheTest, BoundZeroHoldsNothing)
 {
-    DnsCache<A> cache("A", 0);
+    DnsCache<A> cache(0);
     cache.add("a", a("192.0.2.1"), 60, T0);
     EXPECT_EQ(0u, cache.size());
     EXPECT_FALSE(cache.find("a", T0, nullptr));
-    DnsNegCache negative("~A", 0);
+    DnsNegCache negative(0);
     negative.add("a", 60, T0);
     EXPECT_EQ(0u, negative.size());
     EXPECT_FALSE(negative.find("a", T0));
@@ -69,7 +69,7 @@ TEST(DnsCacheTest, BoundZeroHoldsNothing)
 
 TEST(DnsCacheTest, ExpiryFollowsTheShortestLifetimeAndIsNeverExtended)
 {
-    DnsCache<A> cache("A", 10);
+    DnsCache<A> cache(10);
     cache.add("a", a("192.0.2.1"), 300, T0);
     cache.add("a", a("192.0.2.2"), 60, at(10));
     EXPECT_TRUE(cache.find("a", at(70), nullptr));
@@ -91,7 +91,7 @@ TEST(DnsCacheTest, ExpiryFollowsTheShortestLifetimeAndIsNeverExtended)
 
 TEST(DnsCacheTest, RecordsComeOutOrderedAndOnce)
 {
-    DnsCache<Mx> cache("MX", 10);
+    DnsCache<Mx> cache(10);
     cache.add("d", mx(20, "b.test"), 60, T0);
     cache.add("d", mx(10, "z.test"), 60, T0);
     cache.add("d", mx(20, "a.test"), 60, T0);
@@ -106,7 +106,7 @@ TEST(DnsCacheTest, RecordsComeOutOrderedAndOnce)
 
 TEST(DnsCacheTest, SweepRemovesWhatExpiredBeforeNow)
 {
-    DnsCache<A> cache("A", 3);
+    DnsCache<A> cache(3);
     cache.add("old", a("192.0.2.1"), 9, T0);
     cache.add("edge", a("192.0.2.2"), 10, T0);
     cache.add("new", a("192.0.2.3"), 60, T0);
@@ -123,7 +123,7 @@ TEST(DnsCacheTest, SweepRemovesWhatExpiredBeforeNow)
 
 TEST(DnsNegCacheTest, EveryAddReplacesTheExpiryAndZeroEndsIt)
 {
-    DnsNegCache cache("~A", 10);
+    DnsNegCache cache(10);
     cache.add("a", 300, T0);
     cache.add("a", 60, at(10));
     EXPECT_TRUE(cache.find("a", at(70)));

@@ -18,6 +18,10 @@ IoErrorCode UnixIoException::errorCode(int error)
     case ECONNRESET: return IO_ERROR_CONNECTION_RESET;
     case ENOTCONN: return IO_ERROR_NOT_CONNECTED;
     case ECONNREFUSED: return IO_ERROR_CONNECTION_REFUSED;
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+    case ENOBUFS: return IO_ERROR_RESOURCE_SHORTAGE;
     default: return IO_ERROR_UNKNOWN;
     }
 }

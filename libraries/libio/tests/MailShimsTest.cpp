@@ -351,8 +351,10 @@ TEST(MailShimsTest, XtextAndBase64)
         const char* error;
         const char* stored;
     } b64[] = {
-        {"QUJD==x", 0, "", "QUJD=="},
+        {"QUJD==x", UNBOUNDED, "", "QUJD=="},
         {"==", 0, "", ""},
+        {"==", UNBOUNDED, "", "=="},
+        {"QUJD", 0, "SizeExceeded: Size limit exceeded: Sequence", nullptr},
         {"QUJDRA==", 6, "", "QUJDRA"},
         {"QUJDRA=", 7, "", "QUJDRA="},
         {"QUJDRA", 3, "SizeExceeded: Size limit exceeded: Sequence", nullptr},

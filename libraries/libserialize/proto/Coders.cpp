@@ -4,6 +4,7 @@
 #include "libdebug/Assert.h"
 #include "libio/InputShims.h"
 #include "libio/InputStream.h"
+#include "libio/OutputShims.h"
 #include "libio/OutputStream.h"
 #include "libnet/IpAddress.h"
 #include "libnet/Netmask.h"
@@ -145,12 +146,7 @@ const std::uint8_t ERROR_MESSAGE_MEMBER = 0x01;
 
 void writeBytes(io::OutputStream& out, const void* data, std::size_t size)
 {
-    const unsigned char* bytes = static_cast<const unsigned char*>(data);
-    while (size != 0) {
-        const std::size_t n = out.write(bytes, size);
-        bytes += n;
-        size -= n;
-    }
+    io::output_shims::bytes(data, size).print(out);
 }
 
 std::uint64_t encodeSize(std::uint64_t size, io::OutputStream& out)

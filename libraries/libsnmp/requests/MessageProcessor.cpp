@@ -53,6 +53,23 @@ void MessageProcessor::process(const data::Message& request, data::Message& resp
     m_processor.process(response.data.pdu, budget);
 }
 
+void MessageProcessor::answer(const std::vector<unsigned char>& request, std::vector<unsigned char>& response,
+                              const net::SocketAddress& peer) const
+{
+    data::Message requestMessage;
+    data::decode(request, requestMessage, this);
+    data::Message responseMessage;
+    process(requestMessage, responseMessage, peer);
+    encode(responseMessage, response);
+}
+
+void MessageProcessor::encode(const data::Message& response, std::vector<unsigned char>& bytes) const
+{
+    data::encode(response, bytes);
+    if (bytes.size() > m_maxMessageSize)
+        throw debug::Exception("SNMP response too long", __FILE__, __LINE__);
+}
+
 } // namespace requests
 } // namespace snmp
 } // namespace tamrix

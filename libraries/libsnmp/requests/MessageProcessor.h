@@ -5,10 +5,12 @@
 // bounded by a maximum size (the variable bindings get what the rest of
 // the message leaves). As a message filter it refuses, while a message is
 // still being read, every version but 1 and 2c and every other community,
-// so that refused messages are not decoded further. Refusals throw
+// so that refused messages are not decoded further. answer() does the whole
+// round for a transport: request bytes in, response bytes out. Refusals throw
 // debug::Exception "unsupported SNMP protocol version" or "authentication
-// failed" (the refused community is not repeated); failures of the PDU
-// processor pass through. Stateless: one processor serves any number of
+// failed" (the refused community is not repeated), an encoded response above
+// the maximum size "SNMP response too long"; failures of decoding and of the
+// PDU processor pass through. Stateless: one processor serves any number of
 // threads.
 #pragma once
 
@@ -17,6 +19,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace tamrix {
 namespace net {
@@ -38,6 +41,13 @@ public:
 
     // The peer is not used.
     void process(const data::Message& request, data::Message& response, const net::SocketAddress& peer) const;
+
+    // Decodes one request message from the bytes (the rest ignored),
+    // filtered by this processor, answers it and encodes the response.
+    void answer(const std::vector<unsigned char>& request, std::vector<unsigned char>& response,
+                const net::SocketAddress& peer) const;
+    // Encodes a response message, refusing one above the maximum size.
+    void encode(const data::Message& response, std::vector<unsigned char>& bytes) const;
 
     void checkVersion(data::Version version) const override;
     void checkCommunity(const std::string& community) const override;

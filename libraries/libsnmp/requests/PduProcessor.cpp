@@ -1,6 +1,5 @@
 #include "libsnmp/requests/PduProcessor.h"
 
-#include "libbase/SharedPtr.h"
 #include "libdebug/Assert.h"
 #include "libsnmp/data/Error.h"
 #include "libsnmp/requests/GetBulkRequest.h"
@@ -38,41 +37,42 @@ std::size_t PduProcessor::variablesSize(const data::VariableList& variables)
 void PduProcessor::process(data::Pdu& pdu, std::size_t maxVariablesSize) const
 {
     const bool bounded = maxVariablesSize != UNLIMITED;
-    base::SharedPtr<Request> request;
     switch (pdu.type) {
-    case data::PDU_GET:
-        request = base::SharedPtr<Request>(new GetRequest(m_root, pdu));
+    case data::PDU_GET: {
+        GetRequest request(m_root, pdu);
+        request.handle();
         break;
-    case data::PDU_GET_NEXT:
-        request = base::SharedPtr<Request>(new GetNextRequest(m_root, pdu));
+    }
+    case data::PDU_GET_NEXT: {
+        GetNextRequest request(m_root, pdu);
+        request.handle();
         break;
-    case data::PDU_SET:
+    }
+    case data::PDU_SET: {
         // Refused before anything is prepared or applied.
         if (bounded && variablesSize(pdu.variables) > maxVariablesSize) {
             pdu.type = data::PDU_RESPONSE;
             tooBig(pdu);
             return;
         }
-        request = base::SharedPtr<Request>(new SetRequest(m_root, pdu));
+        SetRequest request(m_root, pdu);
+        request.handle();
         break;
-    case data::PDU_GET_BULK:
-        request = base::SharedPtr<Request>(new GetBulkRequest(m_root, pdu, maxVariablesSize));
+    }
+    case data::PDU_GET_BULK: {
+        GetBulkRequest request(m_root, pdu, maxVariablesSize);
+        request.handle();
         break;
+    }
     case data::PDU_RESPONSE:
     case data::PDU_INFORM:
     case data::PDU_TRAP_V2:
     case data::PDU_REPORT:
-        try {
-            throw data::GenericError(__FILE__, __LINE__);
-        } catch (const data::Error& error) {
-            pdu.errorStatus = error.status();
-        }
+        pdu.errorStatus = data::ERROR_GEN_ERR;
         break;
     default:
         TAMRIX_FAIL("invalid SNMP PDU type");
     }
-    if (!request.empty())
-        request->handle();
     if (bounded && variablesSize(pdu.variables) > maxVariablesSize)
         tooBig(pdu);
 }

@@ -63,7 +63,7 @@ bool OperationContext::getValues(const IndexValues& indexValues, Columns& column
 bool OperationContext::getValue(const IndexValues& indexValues, unsigned int column, data::Value& value) const
 {
     const auto found = m_rows.find(indexValues);
-    if (found == m_rows.end() || column >= 32 || !found->second.first.isSet(column))
+    if (found == m_rows.end() || column >= Columns::NUMBER_OF_BITS || !found->second.first.isSet(column))
         return false;
     // A table that answered fewer values than it has columns leaves the
     // missing ones unanswered.

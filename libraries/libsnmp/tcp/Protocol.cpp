@@ -1,6 +1,5 @@
 #include "libsnmp/tcp/Protocol.h"
 
-#include "libdebug/Exception.h"
 #include "libio/InputShims.h"
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
@@ -8,7 +7,6 @@
 #include "libio/VectorDevice.h"
 #include "libnet/CancelableSocket.h"
 #include "libnet/SocketAddress.h"
-#include "libsnmp/data/Message.h"
 #include "libsnmp/requests/MessageProcessor.h"
 #include "libsnmp/shims/Asn1Shims.h"
 #include "libsnmp/shims/SmiShims.h"
@@ -23,7 +21,6 @@ Protocol::Protocol(base::SharedPtr<net::Socket> socket, base::SharedPtr<requests
     : server::Protocol(socket),
       m_socket(base::make_shared<net::CancelableSocket>(socket, base::Timeout(POLL_INTERVAL))),
       m_processor(processor),
-      m_maxMessageSize(config.maxMessageSize),
       m_idleTimeout(config.idleTimeout),
       m_sendTimeout(config.sendTimeout)
 {
@@ -80,13 +77,7 @@ void Protocol::serve()
         if (length)
             input >> io::input_shims::bytes(bytes.data() + offset, length);
 
-        data::Message request;
-        data::decode(bytes, request, m_processor.get());
-        data::Message response;
-        m_processor->process(request, response, peer);
-        data::encode(response, reply);
-        if (reply.size() > m_maxMessageSize)
-            throw debug::Exception("SNMP response too long", __FILE__, __LINE__);
+        m_processor->answer(bytes, reply, peer);
         send(reply);
     }
 }

@@ -53,7 +53,6 @@ private:
 
     base::SharedPtr<net::CancelableSocket> m_socket;
     base::SharedPtr<requests::MessageProcessor> m_processor;
-    std::size_t m_maxMessageSize;
     base::Timeout m_idleTimeout;
     base::Timeout m_sendTimeout;
 };

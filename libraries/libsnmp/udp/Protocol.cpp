@@ -1,13 +1,11 @@
 #include "libsnmp/udp/Protocol.h"
 
-#include "libdebug/Exception.h"
-
 namespace tamrix {
 namespace snmp {
 namespace udp {
 
 Protocol::Protocol(object::Object& root, const std::string& community, std::size_t maxMessageSize)
-    : m_processor(root, community, maxMessageSize), m_maxMessageSize(maxMessageSize)
+    : m_processor(root, community, maxMessageSize)
 {
 }
 
@@ -20,9 +18,7 @@ void Protocol::read(data::Message& message, const std::vector<uint8_t>& bytes) c
 
 void Protocol::write(const data::Message& message, std::vector<uint8_t>& bytes) const
 {
-    data::encode(message, bytes);
-    if (bytes.size() > m_maxMessageSize)
-        throw debug::Exception("SNMP response too long", __FILE__, __LINE__);
+    m_processor.encode(message, bytes);
 }
 
 void Protocol::process(const std::vector<uint8_t>& inBuffer, std::vector<uint8_t>& outBuffer,
@@ -30,11 +26,7 @@ void Protocol::process(const std::vector<uint8_t>& inBuffer, std::vector<uint8_t
 {
     outBuffer.clear();
     try {
-        data::Message request;
-        read(request, inBuffer);
-        data::Message response;
-        m_processor.process(request, response, peer);
-        write(response, outBuffer);
+        m_processor.answer(inBuffer, outBuffer, peer);
     } catch (...) {
         outBuffer.clear();
     }

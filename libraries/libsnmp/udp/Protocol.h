@@ -36,7 +36,6 @@ public:
 
 private:
     requests::MessageProcessor m_processor;
-    std::size_t m_maxMessageSize;
 };
 
 } // namespace udp

@@ -14,8 +14,6 @@
 
 #include <string>
 
-#include <unistd.h>
-
 namespace tamrix {
 namespace util {
 
@@ -42,11 +40,6 @@ public:
 private:
     log::Log m_log;
 };
-
-void closeQuietly(int fd)
-{
-    ::close(fd);
-}
 
 } // namespace
 
@@ -101,7 +94,7 @@ void Daemon::start(const DaemonConfig& config)
     }
     base::Guard<int> pidfileGuard(pidfile, [](int fd) {
         if (fd >= 0)
-            closeQuietly(fd);
+            impl::closeQuietly(fd);
     });
 
     impl::assumeIdentity(identity);
@@ -129,7 +122,8 @@ void Daemon::start(const DaemonConfig& config)
 
     if (!config.pidFile.empty()) {
         try {
-            io::DiskFilesystem::instance().unlink(config.pidFile);
+            // Only while it still names this process.
+            removePidfile(config.pidFile);
         } catch (...) {
             // The daemon has stopped; a pid file left behind is no failure.
         }

@@ -70,11 +70,6 @@ Settings& settings()
     return instance;
 }
 
-void closeQuietly(int fd)
-{
-    ::close(fd);
-}
-
 // Runs a reentrant database lookup with a growing buffer. Lookup is called
 // with the buffer and its size and returns the call's error number; found
 // tells whether an entry came back.
@@ -261,7 +256,7 @@ void removePidfile(const io::Path& path)
         const int fd = ::open(path.toString().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             failed("open");
-        base::Guard<int> guard(fd, closeQuietly);
+        base::Guard<int> guard(fd, impl::closeQuietly);
         char buffer[MAX_PIDFILE_SIZE + 1];
         std::size_t size = 0;
         for (;;) {
@@ -399,7 +394,7 @@ int openPidfile(const io::Path& path)
                           O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, PIDFILE_MODE);
     if (fd < 0)
         failed("open");
-    base::Guard<int> guard(fd, closeQuietly);
+    base::Guard<int> guard(fd, impl::closeQuietly);
     struct stat status;
     if (::fstat(fd, &status) < 0)
         failed("fstat");
@@ -414,7 +409,7 @@ int openPidfile(const io::Path& path)
 
 void writePid(int fd)
 {
-    base::Guard<int> guard(fd, closeQuietly);
+    base::Guard<int> guard(fd, impl::closeQuietly);
     {
         io::OutputStream stream(io::DiskFilesystem::instance().openFd(fd, io::OPEN_WRITE));
         stream << static_cast<unsigned int>(::getpid()) << "\n";
@@ -423,6 +418,11 @@ void writePid(int fd)
     guard.release();
     if (::close(fd) < 0 && errno != EINTR)
         failed("close");
+}
+
+void closeQuietly(int fd)
+{
+    ::close(fd);
 }
 
 } // namespace impl

@@ -41,6 +41,9 @@ int openPidfile(const io::Path& path);
 // when writing fails).
 void writePid(int fd);
 
+// Closes a descriptor, ignoring any failure (for guards and error paths).
+void closeQuietly(int fd);
+
 } // namespace impl
 } // namespace util
 } // namespace tamrix

@@ -3,7 +3,7 @@
 // change, the identity change, detaching and syslog inside the new root.
 #include "libutil/Daemon.h"
 
-#include "ChildProcess.h"
+#include "ForkedChild.h"
 #include "TestDaemon.h"
 #include "libdebug/tests/MessageOf.h"
 #include "liblog/posix/Syslog.h"

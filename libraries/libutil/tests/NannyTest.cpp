@@ -3,7 +3,7 @@
 // failed end, signals passed on, and the pid file naming the supervisor.
 #include "libutil/Nanny.h"
 
-#include "ChildProcess.h"
+#include "ForkedChild.h"
 #include "TestDaemon.h"
 #include "libbase/ProcessFailed.h"
 #include "libbase/tests/LambdaTask.h"

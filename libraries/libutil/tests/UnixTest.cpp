@@ -1,7 +1,7 @@
 // The identity and pid-file functions on their own.
 #include "libutil/Unix.h"
 
-#include "ChildProcess.h"
+#include "ForkedChild.h"
 #include "libdebug/tests/MessageOf.h"
 #include "libio/Path.h"
 #include "liblog/tests/TempDirectory.h"

@@ -30,14 +30,6 @@ bool equalNoCase(const char* a, std::size_t aLength, const char* b, std::size_t 
     return true;
 }
 
-bool isAscii(const std::string& text)
-{
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
 } // namespace ascii
 } // namespace html
 } // namespace tamrix

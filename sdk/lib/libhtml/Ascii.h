@@ -4,6 +4,7 @@
 #pragma once
 
 #include "libbase/Ascii.h"
+#include "libbase/StringTools.h"
 
 #include <cstddef>
 #include <string>
@@ -19,11 +20,11 @@ using base::ascii::isDigit;
 using base::ascii::isHexDigit;
 using base::ascii::isSpace;
 using base::ascii::toLower;
+using base::isAscii;
 
 // Difference of the first unequal pair after toLower, else of the lengths.
 int compareNoCase(const std::string& a, const std::string& b);
 bool equalNoCase(const char* a, std::size_t aLength, const char* b, std::size_t bLength);
-bool isAscii(const std::string& text);
 
 // The ordering of the maps keyed by tag or attribute name.
 struct LessNoCase {

@@ -31,13 +31,7 @@ std::size_t appendReference(const std::string& text, std::size_t i, std::string&
     MemoryStream stream(text.data(), text.size());
     stream.rewind(i);
     unsigned char decoded;
-    bool ok;
-    try {
-        ok = tryDecodeEntity(stream, decoded);
-    } catch (...) {
-        ok = false;
-    }
-    if (!ok) {
+    if (!tryDecodeEntity(stream, decoded)) {
         out += '&';
         return i + 1;
     }
@@ -48,9 +42,9 @@ std::size_t appendReference(const std::string& text, std::size_t i, std::string&
 } // namespace
 
 DocumentParser::DocumentParser()
-    : m_maxNesting(DEFAULT_MAX_NESTING), m_maxNodes(DEFAULT_MAX_NODES), m_currentNesting(0),
-      m_alloc(), m_document(m_alloc), m_current(), m_lastWasSpace(false), m_maxAttributeBytes(0),
-      m_attributeBytes(0), m_path(*this)
+    : m_maxNesting(DEFAULT_MAX_NESTING), m_maxNodes(DEFAULT_MAX_NODES), m_alloc(),
+      m_document(m_alloc), m_lastWasSpace(false), m_maxAttributeBytes(0), m_attributeBytes(0),
+      m_path(*this)
 {
 }
 
@@ -67,30 +61,37 @@ Tree& DocumentParser::parse(const std::string& text)
 
 Tree& DocumentParser::parse(const char* data, std::size_t length)
 {
-    m_currentNesting = 0;
     m_path.reset();
     m_work.clear();
     m_document.clear();
     TAMRIX_ASSERT(m_alloc.count() == 0);
     node_type* document = m_document.append(m_document.end(), Node(DOCUMENT)).node();
     m_path.push(document);
-    setCurrent(document);
     m_lastWasSpace = true;
     m_attributeBytes = 0;
     m_maxAttributeBytes = ATTRIBUTE_BYTES_PER_INPUT_BYTE * length + EXTRA_ATTRIBUTE_BYTES;
 
     StreamParser::parse(data, length);
 
-    while (m_currentNesting > 0)
+    while (nesting() > 0)
         closeNode();
     TAMRIX_ASSERT(m_alloc.count() == m_document.size());
-    TAMRIX_ASSERT(m_currentNesting == 0);
     return m_document;
 }
 
-void DocumentParser::setCurrent(node_type* node)
+std::uint64_t DocumentParser::nesting() const
 {
-    m_current = Tree::sibling_iterator(node->parent, node);
+    TAMRIX_ASSERT(m_path.depth() > 0);
+    return static_cast<std::uint64_t>(m_path.depth() - 1);
+}
+
+void DocumentParser::closeThrough(NodeType type)
+{
+    NodeType closed;
+    do {
+        closed = m_path.top()->value.type();
+        closeNode();
+    } while (closed != type);
 }
 
 void DocumentParser::onXmlDeclaration(const std::string&, const Attributes&) {}
@@ -184,18 +185,14 @@ void DocumentParser::onClose(const std::string& name)
     const NodeType type = Node::nameToType(name);
     if (type == DOCUMENT || type == UNKNOWN)
         return;
-    if (m_current->type() != type) {
+    if (m_path.top()->value.type() != type) {
         if (ignoreMismatchedClose(type))
             return;
         // The nearest open ancestor of the type; the document has none.
         if (m_path.openCount(type) == 0)
             return;
     }
-    NodeType closed;
-    do {
-        closed = m_current->type();
-        closeNode();
-    } while (closed != type);
+    closeThrough(type);
 }
 
 Tree::sibling_iterator DocumentParser::findImplicitCloseNode(NodeType type)
@@ -229,21 +226,14 @@ void DocumentParser::openNode(Node&& node)
         const Tree::sibling_iterator close = findImplicitCloseNode(type);
         if (!close.node())
             break;
-        const NodeType target = close->type();
-        NodeType closed;
-        do {
-            closed = m_current->type();
-            closeNode();
-        } while (closed != target);
+        closeThrough(close->type());
     }
-    if (m_currentNesting >= m_maxNesting)
+    if (nesting() >= m_maxNesting)
         throw LimitExceeded("Nesting limit exceeded", __FILE__, __LINE__);
     checkNodeLimit();
     node_type* parent = m_path.top();
     node_type* created = m_document.append(Tree::iterator(&m_document, parent), std::move(node)).node();
     m_path.push(created);
-    setCurrent(created);
-    ++m_currentNesting;
 
     const std::string& content = created->value.content();
     if (type == PCDATA) {
@@ -264,12 +254,10 @@ void DocumentParser::checkNodeLimit() const
 
 void DocumentParser::closeNode()
 {
-    TAMRIX_ASSERT(m_currentNesting > 0 && m_path.depth() > 1);
+    TAMRIX_ASSERT(m_path.depth() > 1);
     node_type* node = m_path.pop();
-    setCurrent(m_path.top());
-    --m_currentNesting;
     if (node->value.isCopy() && !node->firstChild) {
-        m_document.remove(node);
+        m_document.dealloc(node);
         return;
     }
     if (blockOrStructure(node->value.type()))
@@ -372,10 +360,10 @@ bool DocumentParser::resolveStep(node_type* node, node_type*& within)
     case ACTION_UNWRAP:
         while (node_type* child = node->firstChild)
             moveBefore(child, node);
-        m_document.remove(node);
+        m_document.dealloc(node);
         return true;
     case ACTION_DISCARD:
-        m_document.remove(node);
+        m_document.dealloc(node);
         return true;
     case ACTION_MOVE_BEFORE:
         moveBefore(node, parent);
@@ -454,8 +442,6 @@ DocumentParser::node_type* DocumentParser::split(node_type* node, node_type* par
 
     moveChildrenToEnd(node, inner);
     m_document.inject(inner, node, nullptr, nullptr);
-    // The current node may have a new parent (C).
-    setCurrent(m_path.top());
     return inner;
 }
 

@@ -94,16 +94,17 @@ private:
     void moveAfter(node_type* node, node_type* prev);
     void moveChildrenToEnd(node_type* from, node_type* to);
     void checkNodeLimit() const;
-    void setCurrent(node_type* node);
+    // The number of open nodes below the document.
+    std::uint64_t nesting() const;
+    // Closes open nodes up to and including the nearest one of the type.
+    void closeThrough(NodeType type);
     std::string foldText(const std::string& text) const;
     static std::string cleanValue(const std::string& value);
 
     std::uint64_t m_maxNesting;
     std::uint64_t m_maxNodes;
-    std::uint64_t m_currentNesting;
     CountingAllocator<Node> m_alloc;
     Tree m_document;
-    Tree::sibling_iterator m_current;
     bool m_lastWasSpace;
 
     std::uint64_t m_maxAttributeBytes;

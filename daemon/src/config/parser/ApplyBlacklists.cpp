@@ -7,33 +7,20 @@ namespace parser {
 
 namespace {
 
-// The entries of one <recipient> block for one recipient address.
-void applyForAddress(const RecipientBlacklistSection& block, const net::EmailAddress& recipient,
-                     policy::BlacklistConfig& store)
+// The networks and senders of a block's <senderips> and <mailfroms> blocks,
+// added with the recipient arguments given (none for every recipient; an
+// address; or a domain pattern and its flags).
+template <class Block, class... Recipient>
+void applyEntries(const Block& block, policy::BlacklistConfig& store, const Recipient&... recipient)
 {
     for (const SenderIpsSection& clients : block.senderIps)
         for (const net::Netmask& network : clients.sources)
-            store.addClient(network, recipient);
+            store.addClient(network, recipient...);
     for (const MailFromsSection& senders : block.mailFroms) {
         for (const net::EmailAddress& sender : senders.addresses)
-            store.addSender(sender, recipient);
+            store.addSender(sender, recipient...);
         for (const auto& domain : senders.domains)
-            store.addSender(domain.first, domain.second, recipient);
-    }
-}
-
-// The entries of one <recipient> block for one recipient domain pattern.
-void applyForDomain(const RecipientBlacklistSection& block, const net::DomainName& recipient,
-                    policy::BlacklistConfig::DomainFlags recipientFlags, policy::BlacklistConfig& store)
-{
-    for (const SenderIpsSection& clients : block.senderIps)
-        for (const net::Netmask& network : clients.sources)
-            store.addClient(network, recipient, recipientFlags);
-    for (const MailFromsSection& senders : block.mailFroms) {
-        for (const net::EmailAddress& sender : senders.addresses)
-            store.addSender(sender, recipient, recipientFlags);
-        for (const auto& domain : senders.domains)
-            store.addSender(domain.first, domain.second, recipient, recipientFlags);
+            store.addSender(domain.first, domain.second, recipient...);
     }
 }
 
@@ -43,19 +30,11 @@ void applyBlacklists(const BlacklistsSection& section, policy::BlacklistConfig& 
 {
     for (const RecipientBlacklistSection& block : section.recipients) {
         for (const net::EmailAddress& recipient : block.addresses)
-            applyForAddress(block, recipient, store);
+            applyEntries(block, store, recipient);
         for (const auto& domain : block.domains)
-            applyForDomain(block, domain.first, domain.second, store);
+            applyEntries(block, store, domain.first, domain.second);
     }
-    for (const SenderIpsSection& clients : section.senderIps)
-        for (const net::Netmask& network : clients.sources)
-            store.addClient(network);
-    for (const MailFromsSection& senders : section.mailFroms) {
-        for (const net::EmailAddress& sender : senders.addresses)
-            store.addSender(sender);
-        for (const auto& domain : senders.domains)
-            store.addSender(domain.first, domain.second);
-    }
+    applyEntries(section, store);
 }
 
 } // namespace parser

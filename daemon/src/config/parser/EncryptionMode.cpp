@@ -1,6 +1,6 @@
 #include "config/parser/EncryptionMode.h"
 
-#include "config/parser/Words.h"
+#include "libbase/Ascii.h"
 #include "libconfig/QuotedString.h"
 #include "libconfig/Whitespace.h"
 #include "libio/InputShims.h"
@@ -20,7 +20,7 @@ void encryption_mode::parse(io::InputStream& stream) const
     namespace cs = tamrix::config::input_shims;
     std::string word;
     stream >> is::commit(is::sequence_of(word, "A-Za-z", 1, io::UNBOUNDED));
-    word = lowerCase(word);
+    word = base::ascii::lowercase(word);
     if (word == "optional") {
         m_target.mode = common::ENCRYPTION_OPTIONAL;
     } else if (word == "enforced") {

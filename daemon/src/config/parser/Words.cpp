@@ -1,5 +1,6 @@
 #include "config/parser/Words.h"
 
+#include "libbase/Ascii.h"
 #include "libio/InputShims.h"
 #include "libio/InputStream.h"
 
@@ -8,19 +9,11 @@ namespace sorvane {
 namespace config {
 namespace parser {
 
-std::string lowerCase(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 std::string readLetters(io::InputStream& stream)
 {
     std::string word;
     stream >> io::input_shims::sequence_of(word, "A-Za-z", 0, io::UNBOUNDED);
-    return lowerCase(word);
+    return base::ascii::lowercase(word);
 }
 
 } // namespace parser

@@ -1,5 +1,5 @@
-// Word helpers shared by the policy grammars: a run of ASCII letters read
-// and lower-cased (none gives an empty word), and ASCII lower-casing.
+// Word helper shared by the policy grammars: a run of ASCII letters read
+// and lower-cased (none gives an empty word).
 #pragma once
 
 #include "libio/InputShim.h"
@@ -11,7 +11,6 @@ namespace sorvane {
 namespace config {
 namespace parser {
 
-std::string lowerCase(std::string text);
 // The longest run of ASCII letters, lower-cased; empty when none is there.
 std::string readLetters(io::InputStream& stream);
 

@@ -193,7 +193,7 @@ private:
         m_current = static_cast<node_type*>(n->parent);
         --m_nesting;
         if (n->value.isCopy() && !n->firstChild) {
-            m_tree.remove(n);
+            m_tree.dealloc(n);
             return;
         }
         if (in(GROUP_BLOCK, n->value.type()) || in(GROUP_STRUCTURE, n->value.type()))
@@ -237,10 +237,10 @@ private:
             case ACTION_UNWRAP:
                 while (n->firstChild)
                     moveBefore(n->firstChild, n);
-                m_tree.remove(n);
+                m_tree.dealloc(n);
                 return;
             case ACTION_DISCARD:
-                m_tree.remove(n);
+                m_tree.dealloc(n);
                 return;
             case ACTION_MOVE_BEFORE:
                 moveBefore(n, p);
