@@ -1,14 +1,21 @@
 # Helpers shared by every library directory.
 #
-# tamrix_library(<name> DEPENDS <libs...> [LINK <system libs...>] [DIRS <subdirs...>])
+# tamrix_library(<name> DEPENDS <libs...> [LINK <system libs...>] [DIRS <subdirs...>]
+#                [UNITY_SKIP <sources...>])
 #   Builds lib<name> from the .cpp files of the current directory, of its
 #   posix/ directory and of the listed sub-directories. Headers are included
 #   with their directory below libraries/, sdk/lib/ or daemon/src/
 #   ("libsmtp/Header.h", "libhtml/Node.h", "config/policy/Config.h").
 #
-# tamrix_tests(<name> [DEPENDS <extra libs...>])
+# tamrix_tests(<name> [DEPENDS <extra libs...>] [UNITY_SKIP <sources...>])
 #   Builds one GoogleTest executable from tests/*.cpp, linked with the shared
 #   test support (tamrix_test_support), and registers its tests with CTest.
+#
+# With unity builds (TAMRIX_UNITY) the sources of a target are compiled in
+# batches, one translation unit each. UNITY_SKIP names sources (relative to
+# the current directory) compiled on their own: those whose file-local names
+# clash with another source of the target, or whose names resolve otherwise
+# once another source's headers are seen.
 
 include(GoogleTest)
 
@@ -28,8 +35,16 @@ add_library(tamrix_test_support STATIC ${tamrix_test_support_sources})
 target_include_directories(tamrix_test_support PUBLIC ${PROJECT_SOURCE_DIR}/libraries)
 target_compile_options(tamrix_test_support PRIVATE -O0)
 
+function(tamrix_unity_skip)
+  foreach(source ${ARGN})
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${source}
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
 function(tamrix_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;LINK;DIRS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LINK;DIRS;UNITY_SKIP" ${ARGN})
+  tamrix_unity_skip(${ARG_UNITY_SKIP})
   set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/posix/*.cpp)
   foreach(dir ${ARG_DIRS})
     list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -44,7 +59,8 @@ function(tamrix_library name)
 endfunction()
 
 function(tamrix_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;UNITY_SKIP" ${ARGN})
+  tamrix_unity_skip(${ARG_UNITY_SKIP})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT sources)
     return()
