@@ -3,8 +3,9 @@
 // second, trickling device hands out, the third the limit; the rest is the
 // text. Each shim runs once over a buffer holding the whole text and once
 // over the trickling device: the outcome (failure class and message, bytes
-// consumed, targets) must be the same. A path or mailbox that reads must
-// print, and its print must read back to the same values.
+// consumed, targets) must be the same. A path or mailbox that reads prints
+// unless its local part and domain exceed the path limit (a mailbox read
+// with a larger limit), and its print reads back to the same values.
 #include "libdebug/Exception.h"
 #include "libio/InputShims.h"
 #include "libio/InputStream.h"
@@ -121,7 +122,13 @@ void roundTrip(const Targets& read)
 {
     if (read.b == Targets().b)
         return; // the bare postmaster: no domain to print
-    const std::string printed = printPath(read.a, read.b);
+    std::string printed;
+    try {
+        printed = printPath(read.a, read.b);
+    } catch (const debug::InvalidArgumentException&) {
+        require(read.a.size() + read.b.size() > in::RFC2821_PATH_LIMIT);
+        return;
+    }
     require(printed.size() >= 2 && printed.front() == '<' && printed.back() == '>');
     const std::string mailbox = printed.substr(1, printed.size() - 2);
     Targets again;

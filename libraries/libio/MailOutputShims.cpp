@@ -1,7 +1,6 @@
 #include "libio/MailOutputShims.h"
 
 #include "libdebug/Exception.h"
-#include "libio/InputShims.h"
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
 #include "libio/MailInputShims.h"
@@ -69,19 +68,20 @@ void appendDomain(std::string& out, const std::string& domain)
     out.push_back(']');
 }
 
-// Whether the mailbox text reads back, as a whole, to the same local part
-// and domain.
-bool readsBack(const std::string& mailbox, const std::string& localpart, const std::string& domain)
+// Whether the path text reads back, as a whole and within the path's size
+// limit, to the same local part and domain: a path printed longer than a
+// reader takes could never be sent on.
+bool readsBack(const std::string& path, const std::string& localpart, const std::string& domain)
 {
-    MemoryDevice device(mailbox);
+    MemoryDevice device(path);
     InputStream stream(device);
     std::string readLocalpart, readDomain;
     try {
-        input_shims::rfc2821_mailbox(readLocalpart, readDomain, UNBOUNDED).parse(stream);
+        input_shims::rfc2821_path(readLocalpart, readDomain, input_shims::RFC2821_PATH_LIMIT).parse(stream);
     } catch (const ParseFailed&) {
         return false;
     }
-    return stream.tell() == static_cast<std::int64_t>(mailbox.size()) && readLocalpart == localpart &&
+    return stream.tell() == static_cast<std::int64_t>(path.size()) && readLocalpart == localpart &&
            readDomain == domain;
 }
 
@@ -99,17 +99,18 @@ void rfc2821_path::print(OutputStream& stream) const
 {
     refuseLineBreaks(m_localpart, "RFC 2821 path");
     refuseLineBreaks(m_domain, "RFC 2821 path");
-    std::string mailbox;
+    std::string path("<");
     if (isDotAtom(m_localpart))
-        mailbox = m_localpart;
+        path += m_localpart;
     else
-        appendQuoted(mailbox, m_localpart);
-    mailbox.push_back('@');
-    appendDomain(mailbox, m_domain);
-    if (!readsBack(mailbox, m_localpart, m_domain))
+        appendQuoted(path, m_localpart);
+    path.push_back('@');
+    appendDomain(path, m_domain);
+    path.push_back('>');
+    if (!readsBack(path, m_localpart, m_domain))
         throw debug::InvalidArgumentException("unprintable value in RFC 2821 path", __FILE__,
                                               __LINE__);
-    stream << '<' << mailbox << '>';
+    stream << path;
 }
 
 void rfc3461_xtext::print(OutputStream& stream) const

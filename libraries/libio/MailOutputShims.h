@@ -32,8 +32,9 @@ private:
 // single dots), "@", the domain (a literal's content with a backslash before
 // every byte that is not dtext), ">". A value that would not read back as
 // the same local part and domain (bytes outside 32 to 126, a domain that is
-// no domain name or valid address literal, a local part over 256 bytes) is
-// refused with debug::InvalidArgumentException before anything is printed.
+// no domain name or valid address literal, local part and domain together
+// over the path limit of 256 bytes) is refused with
+// debug::InvalidArgumentException before anything is printed.
 class rfc2821_path : public output_shim {
 public:
     rfc2821_path(const std::string& localpart, const std::string& domain)

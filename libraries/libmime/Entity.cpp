@@ -86,7 +86,8 @@ Entity::Entity(base::SharedPtr<Backend> backend)
       m_bodyEnd(0),
       m_ownsStore(false),
       m_modified(false),
-      m_parsedSize(0)
+      m_parsedSize(0),
+      m_inDigest(false)
 {
 }
 
@@ -100,7 +101,8 @@ Entity::Entity(const Entity& other)
       m_postamble(other.m_postamble),
       m_header(other.m_header),
       m_modified(false),
-      m_parsedSize(other.m_parsedSize)
+      m_parsedSize(other.m_parsedSize),
+      m_inDigest(other.m_inDigest)
 {
     m_parts.reserve(other.m_parts.size());
     for (const base::UniquePtr<Entity>& part : other.m_parts)
@@ -126,6 +128,7 @@ void Entity::swap(Entity& other)
     std::swap(m_bodyEnd, other.m_bodyEnd);
     std::swap(m_ownsStore, other.m_ownsStore);
     std::swap(m_parsedSize, other.m_parsedSize);
+    std::swap(m_inDigest, other.m_inDigest);
     m_preamble.swap(other.m_preamble);
     m_postamble.swap(other.m_postamble);
     m_header.swap(other.m_header);
@@ -272,11 +275,14 @@ std::string Entity::explodeHeader(const std::string& name, std::map<std::string,
 
 std::string Entity::contentType() const
 {
-    try {
-        return base::lowercase(explodeHeader(CONTENT_TYPE));
-    } catch (const HeaderNotFound&) {
+    if (!m_header.has(CONTENT_TYPE))
+        return m_inDigest ? "message/rfc822" : "text/plain";
+    const std::string type = base::lowercase(explodeHeader(CONTENT_TYPE));
+    // A type without its subtype is not a type; mail readers show it as
+    // plain text, and so it must be checked as that.
+    if (!type.empty() && type.find('/') == std::string::npos)
         return "text/plain";
-    }
+    return type;
 }
 
 std::string Entity::transferEncoding() const
@@ -288,26 +294,38 @@ std::string Entity::transferEncoding() const
     }
 }
 
+bool Entity::parameter(const std::string& field, const std::string& name, std::string& value,
+                       bool* extended) const
+{
+    value.clear();
+    if (!m_header.has(field))
+        return false;
+    std::map<std::string, std::string> params;
+    explodeHeader(field, &params);
+    // The RFC 2231 form is what mail readers use, so it is what counts.
+    const bool decoded = HeaderText::decodeExtendedParameter(params, name, value);
+    if (extended)
+        *extended = decoded;
+    if (decoded)
+        return true;
+    auto found = params.find(name);
+    if (found == params.end())
+        return false;
+    value = found->second;
+    return true;
+}
+
 std::string Entity::boundary() const
 {
-    if (!m_header.has(CONTENT_TYPE))
-        return std::string();
-    std::map<std::string, std::string> params;
-    explodeHeader(CONTENT_TYPE, &params);
-    auto found = params.find("boundary");
-    return found == params.end() ? std::string() : found->second;
+    std::string boundary;
+    parameter(CONTENT_TYPE, "boundary", boundary, nullptr);
+    return boundary;
 }
 
 std::string Entity::charset() const
 {
-    if (!m_header.has(CONTENT_TYPE))
-        return std::string();
-    std::map<std::string, std::string> params;
-    explodeHeader(CONTENT_TYPE, &params);
-    auto found = params.find("charset");
-    if (found == params.end())
-        return std::string();
-    std::string charset = found->second;
+    std::string charset;
+    parameter(CONTENT_TYPE, "charset", charset, nullptr);
     base::trimInPlace(charset, "\"'");
     return charset;
 }
@@ -319,17 +337,10 @@ std::string Entity::filename() const
         const char* parameter;
     } SOURCES[] = {{CONTENT_DISPOSITION, "filename"}, {CONTENT_TYPE, "name"}};
     for (const auto& source : SOURCES) {
-        if (!m_header.has(source.field))
-            continue;
-        std::map<std::string, std::string> params;
-        explodeHeader(source.field, &params);
         std::string value;
-        // The RFC 2231 form is what mail readers show, so it is what counts.
-        if (HeaderText::decodeExtendedParameter(params, source.parameter, value))
-            return value;
-        auto found = params.find(source.parameter);
-        if (found != params.end())
-            return HeaderText::decodeEncodedWords(found->second);
+        bool extended = false;
+        if (parameter(source.field, source.parameter, value, &extended))
+            return extended ? value : HeaderText::decodeEncodedWords(value);
     }
     return std::string();
 }

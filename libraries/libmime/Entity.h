@@ -109,10 +109,14 @@ public:
     // the field is missing.
     std::string explodeHeader(const std::string& name,
                               std::map<std::string, std::string>* params = nullptr) const;
-    // Lower case; "text/plain" without a Content-Type field.
+    // Lower case. Without a Content-Type field "text/plain", or
+    // "message/rfc822" for a part the parser found in a multipart/digest; a
+    // type without a subtype is "text/plain" too.
     std::string contentType() const;
     // Lower case; "7bit" without a Content-Transfer-Encoding field.
     std::string transferEncoding() const;
+    // Content-Type's parameters; the RFC 2231 form (sections joined and
+    // decoded) wins over the plain one.
     std::string boundary() const;
     std::string charset() const;
     // Content-Disposition's filename, else Content-Type's name, with RFC 2231
@@ -171,6 +175,11 @@ private:
     void dropStore();
     Entity& adopt(std::vector<base::UniquePtr<Entity>>::iterator position, const Entity& entity);
     void clearModifications();
+    // The parameter (lower case) of the first field: its RFC 2231 form
+    // decoded (then *extended is set) or else its plain value; false when the
+    // field or the parameter is missing.
+    bool parameter(const std::string& field, const std::string& name, std::string& value,
+                   bool* extended) const;
 
     base::SharedPtr<Backend> m_backend;
     // The store, the body range and whether the tree wrote that store itself
@@ -185,6 +194,9 @@ private:
     std::vector<base::UniquePtr<Entity>> m_parts;
     bool m_modified;
     std::int64_t m_parsedSize;
+    // Set by the parser for the parts of a multipart/digest, whose parts are
+    // mails unless their header says otherwise.
+    bool m_inDigest;
 };
 
 } // namespace mime

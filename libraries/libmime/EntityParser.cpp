@@ -33,6 +33,8 @@ struct EntityParser::Frame {
     std::int64_t bodyStart;
     Stage stage;
     bool closed;
+    // A multipart/digest: its parts without a Content-Type are mails.
+    bool digest;
 };
 
 EntityParser::EntityParser(base::SharedPtr<Store> store, const ParserFlagSet& flags)
@@ -53,7 +55,7 @@ EntityParser::~EntityParser() = default;
 void EntityParser::parse(Entity& top, unsigned int depth)
 {
     std::vector<Frame> stack;
-    stack.push_back(Frame{&top, depth, 0, 0, Frame::HEADER, false});
+    stack.push_back(Frame{&top, depth, 0, 0, Frame::HEADER, false, false});
     while (!stack.empty()) {
         Frame& frame = stack.back();
         Entity& entity = *frame.entity;
@@ -68,13 +70,15 @@ void EntityParser::parse(Entity& top, unsigned int depth)
                     const std::string boundary = entity.boundary();
                     if (!boundary.empty() && boundary.size() <= MAX_BOUNDARY_LENGTH) {
                         m_boundaries.push_back(boundary);
+                        frame.digest = type == "multipart/digest";
                         frame.stage = Frame::PREAMBLE;
                         break;
                     }
                 } else if (type == "message/rfc822") {
                     entity.m_parts.push_back(base::UniquePtr<Entity>(new Entity(entity.m_backend)));
                     frame.stage = Frame::AFTER_MESSAGE;
-                    const Frame child{entity.m_parts.back().get(), frame.depth - 1, 0, 0, Frame::HEADER, false};
+                    const Frame child{entity.m_parts.back().get(), frame.depth - 1, 0, 0, Frame::HEADER, false,
+                                      false};
                     stack.push_back(child);
                     break;
                 }
@@ -110,8 +114,9 @@ void EntityParser::parse(Entity& top, unsigned int depth)
                 break;
             }
             entity.m_parts.push_back(base::UniquePtr<Entity>(new Entity(entity.m_backend)));
+            entity.m_parts.back()->m_inDigest = frame.digest;
             frame.stage = Frame::AFTER_PART;
-            const Frame child{entity.m_parts.back().get(), frame.depth - 1, 0, 0, Frame::HEADER, false};
+            const Frame child{entity.m_parts.back().get(), frame.depth - 1, 0, 0, Frame::HEADER, false, false};
             stack.push_back(child);
             break;
         }

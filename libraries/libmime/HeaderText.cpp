@@ -1,7 +1,6 @@
 #include "libmime/HeaderText.h"
 
 #include "libcodec/Base64Decoder.h"
-#include "libcodec/QuotedPrintableDecoder.h"
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
 #include "libmime/MimeShims.h"
@@ -29,13 +28,35 @@ int hexValue(char c)
     return -1;
 }
 
+// The escape character and two hex digits (either case) give one byte; an
+// escape without two hex digits stays as written.
+std::string hexDecode(const std::string& text, char escape)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == escape && i + 2 < text.size()) {
+            const int high = hexValue(text[i + 1]);
+            const int low = hexValue(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                result.push_back(static_cast<char>(high * 16 + low));
+                i += 2;
+                continue;
+            }
+        }
+        result.push_back(text[i]);
+    }
+    return result;
+}
+
 std::string decodeWord(const std::string& encoding, const std::string& text)
 {
     if (encoding == "q" || encoding == "Q") {
+        // Not the body's quoted-printable: a word has no line to break, so a
+        // "=" at its end is no soft line break but a bad sequence, kept.
         std::string underscored(text);
         std::replace(underscored.begin(), underscored.end(), '_', ' ');
-        codec::QuotedPrintableDecoder decoder(codec::LENIENT);
-        return codec::convert(decoder, underscored, CODEC_SIZE_HINT);
+        return hexDecode(underscored, '=');
     }
     if (encoding == "b" || encoding == "B") {
         codec::Base64Decoder decoder(codec::IGNORE_WHITESPACE | codec::IGNORE_INVALID);
@@ -78,21 +99,7 @@ std::string HeaderText::decodeEncodedWords(const std::string& value)
 
 std::string HeaderText::percentDecode(const std::string& text)
 {
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = hexValue(text[i + 1]);
-            const int low = hexValue(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                result.push_back(static_cast<char>(high * 16 + low));
-                i += 2;
-                continue;
-            }
-        }
-        result.push_back(text[i]);
-    }
-    return result;
+    return hexDecode(text, '%');
 }
 
 bool HeaderText::decodeExtendedParameter(const Parameters& parameters, const std::string& name,

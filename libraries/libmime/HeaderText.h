@@ -17,10 +17,11 @@ class HeaderText {
 public:
     typedef std::map<std::string, std::string> Parameters;
 
-    // A Q word's "_" is a blank and its text quoted-printable (bad "="
-    // sequences kept), a B word's text Base64 (stray characters skipped), a
-    // word of another encoding keeps its text; white space between two
-    // encoded words is dropped; a "=" that begins no encoded word stays.
+    // A Q word's "_" is a blank and "=" with two hex digits a byte (any
+    // other "=" kept, the last one of the word too), a B word's text Base64
+    // (stray characters skipped), a word of another encoding keeps its text;
+    // white space between two encoded words is dropped, other white space
+    // stays; a "=" that begins no encoded word stays.
     static std::string decodeEncodedWords(const std::string& value);
 
     // The RFC 2231 value of the parameter name (lower case) from parameters

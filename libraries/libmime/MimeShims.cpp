@@ -59,6 +59,19 @@ void readAtom(io::InputStream& stream, std::string& target, const char* stops)
     }
 }
 
+// One encoded word without the white space after it; false on a mismatch,
+// with the stream anywhere inside the word.
+bool readEncodedWord(io::InputStream& stream, std::string& charset, std::string& encoding, std::string& text)
+{
+    try {
+        stream >> is::literal("=?") >> rfc2047_token(charset) >> is::literal("?") >> rfc2047_token(encoding) >>
+            is::literal("?") >> rfc2047_encoded_text(text) >> is::literal("?=");
+    } catch (const io::MatchFailed&) {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 const rfc2822_skip_ws_shim rfc2822_skip_ws;
@@ -87,22 +100,21 @@ void rfc2047_encoded_word::parse(io::InputStream& stream) const
     m_encoding.clear();
     m_text.clear();
     const std::int64_t start = stream.tell();
-    try {
-        stream >> is::literal("=?") >> rfc2047_token(m_charset) >> is::literal("?") >>
-            rfc2047_token(m_encoding) >> is::literal("?") >> rfc2047_encoded_text(m_text) >>
-            is::literal("?=");
-    } catch (const io::MatchFailed&) {
+    if (!readEncodedWord(stream, m_charset, m_encoding, m_text)) {
         stream.rewind(start);
         throw io::MatchFailed("rfc2047 encoded word", __FILE__, __LINE__);
     }
-    // White space between two encoded words is not part of the text.
+    // White space between two encoded words is not part of the text; before
+    // anything else, a "=?" that begins no word included, it is.
     const std::int64_t end = stream.tell();
     while (base::ascii::isSpace(stream.peek()))
         stream.get();
     const std::int64_t next = stream.tell();
-    if (stream.peek() == '=') {
-        stream.get();
-        if (stream.peek() == '?') {
+    if (next != end && stream.peek() == '=') {
+        std::string charset;
+        std::string encoding;
+        std::string text;
+        if (readEncodedWord(stream, charset, encoding, text)) {
             stream.rewind(next);
             return;
         }

@@ -74,7 +74,9 @@ void atomOrQuotedString(io::InputStream& stream, std::string& target)
 // null path "<>"; all else is MatchFailed "email address". A bare mailbox
 // never begins with "<", and a path fails on "<>" right after its "<", so
 // the first character picks the branch and a failed path is never rewound
-// (it may have read more than the stream keeps).
+// (it may have read more than the stream keeps). The mailbox has the
+// path's size limit in both forms: the client relays every address in
+// brackets, and one that only the bare form allowed could not be sent on.
 void reversePath(io::InputStream& stream, std::string& localpart, std::string& domain,
                  std::size_t limit, bool nullPath)
 {
@@ -94,7 +96,7 @@ void reversePath(io::InputStream& stream, std::string& localpart, std::string& d
         mismatch("email address", __LINE__);
     }
     try {
-        in::rfc2821_mailbox(localpart, domain, limit).parse(stream);
+        in::rfc2821_mailbox(localpart, domain, std::min(limit, in::RFC2821_PATH_LIMIT)).parse(stream);
     } catch (const io::MatchFailed&) {
         mismatch("email address", __LINE__);
     }

@@ -174,7 +174,8 @@ private:
 
 // "MAIL FROM:" blanks reverse-path parameters line-end. The path is a path
 // in angle brackets (source route dropped), a bare mailbox or "<>" (the
-// null sender); the address is written only once read whole. Parameters
+// null sender); either form holds at most RFC2821_PATH_LIMIT characters of
+// local part and domain. The address is written only once read whole. Parameters
 // go to the emptied map under their upper-cased keywords, values as sent.
 class smtp_mailfrom : public io::input_shim {
 public:

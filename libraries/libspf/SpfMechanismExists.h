@@ -1,11 +1,14 @@
 // The mechanism "exists": matches when the target domain has an A record,
-// whatever the client's family. Counts itself, then asks DNS; any failure
-// of the lookup is no match.
+// whatever the client's family. Counts itself, then asks DNS; a name that
+// does not exist or has no A record is no match, as is a name DNS cannot
+// carry.
 //
 // Given the counter and the resolver (which must outlive it) and the
 // target domain text; the constructor throws PermanentError "invalid
-// domain <text> in 'exists' term". Only the counter's PermanentError
-// leaves match.
+// domain <text> in 'exists' term". match throws the counter's
+// PermanentError, and TemporaryError "DNS lookup error or DNS query
+// timeout" for any other failure of the lookup (server failure, time-out),
+// as "a" and "mx" do.
 #pragma once
 
 #include "libnet/DomainName.h"

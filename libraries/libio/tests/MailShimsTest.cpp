@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 using namespace tamrix;
 using namespace tamrix::io;
@@ -427,6 +428,35 @@ TEST(MailShimsTest, PrintedPathsReadBackToTheSameValues)
         OutputStream stream(device);
         EXPECT_THROW(stream << out::rfc2821_path(r.localpart, r.domain), debug::InvalidArgumentException)
             << r.localpart << "@" << r.domain;
+        stream.flush();
+        EXPECT_EQ(text, "");
+    }
+}
+
+TEST(MailShimsTest, PathsPrintOnlyWithinThePathLimit)
+{
+    const std::string label(63, 'l');
+    const std::string domain191 = label + "." + label + "." + label;
+    // 256 characters of local part and domain print and read back, whatever
+    // escapes make of them as written.
+    for (const auto& fits : {std::make_pair(std::string(65, 'a'), domain191),
+                             std::make_pair(std::string(245, '"'), std::string("example.org")),
+                             std::make_pair(std::string(247, '\\'), std::string("[1.2.3.4]"))}) {
+        const std::string printed = print(out::rfc2821_path(fits.first, fits.second));
+        std::string local, domain;
+        EXPECT_EQ(run(printed, in::rfc2821_path(local, domain)).error, "") << printed;
+        EXPECT_EQ(local, fits.first);
+        EXPECT_EQ(domain, fits.second);
+    }
+    // One more is refused, and nothing is printed.
+    for (const auto& over : {std::make_pair(std::string(66, 'a'), domain191),
+                             std::make_pair(std::string(246, '"'), std::string("example.org")),
+                             std::make_pair(std::string(248, '\\'), std::string("[1.2.3.4]"))}) {
+        std::string text;
+        StringDevice device(text, OPEN_WRITE);
+        OutputStream stream(device);
+        EXPECT_THROW(stream << out::rfc2821_path(over.first, over.second), debug::InvalidArgumentException)
+            << over.first.size() << " + " << over.second;
         stream.flush();
         EXPECT_EQ(text, "");
     }

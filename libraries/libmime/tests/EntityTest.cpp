@@ -78,6 +78,35 @@ TEST(EntityTest, ContentTypeAndParameters)
     EXPECT_THROW(none.explodeHeader("Content-Type"), HeaderNotFound);
 }
 
+TEST(EntityTest, ParametersInRfc2231FormWin)
+{
+    struct Case {
+        std::string contentType;
+        std::string boundary;
+        std::string charset;
+    };
+    const Case cases[] = {
+        {"multipart/mixed; boundary*=us-ascii''XYZ", "XYZ", ""},
+        {"multipart/mixed; boundary*0=\"XY\"; boundary*1=\"Z\"", "XYZ", ""},
+        {"multipart/mixed; boundary*0*=us-ascii'en'X%59; boundary*1=Z", "XYZ", ""},
+        {"multipart/mixed; boundary=\"decoy\"; boundary*=us-ascii''real", "real", ""},
+        {"text/plain; charset*=us-ascii'en'utf-8", "", "utf-8"},
+        {"text/plain; charset=\"us-ascii\"; charset*0=\"iso-8859\"; charset*1=\"-1\"", "", "iso-8859-1"},
+    };
+    for (const Case& c : cases) {
+        const Entity entity = withFields({{"Content-Type", c.contentType}});
+        EXPECT_EQ(c.boundary, entity.boundary()) << c.contentType;
+        EXPECT_EQ(c.charset, entity.charset()) << c.contentType;
+    }
+}
+
+TEST(EntityTest, ATypeWithoutSubtypeIsPlainText)
+{
+    EXPECT_EQ("text/plain", withFields({{"Content-Type", "Text; charset=utf-8"}}).contentType());
+    EXPECT_EQ("text/plain", withFields({{"Content-Type", "image"}}).contentType());
+    EXPECT_EQ("text/html", withFields({{"Content-Type", "text/html"}}).contentType());
+}
+
 TEST(EntityTest, TransferEncoding)
 {
     EXPECT_EQ("7bit", Entity().transferEncoding());
@@ -101,6 +130,15 @@ TEST(EntityTest, FileNames)
         {"", "attachment; filename=\"=?utf-8?x?raw_text?=.doc\"", "raw_text.doc"},
         {"", "attachment; filename=\"a=b.txt\"", "a=b.txt"},
         {"", "attachment; filename=\"=?utf-8?Q?unterminated\"", "=?utf-8?Q?unterminated"},
+        // A "=" without two hex digits stays, at the end of a word too; an
+        // escaped "_" is no blank.
+        {"", "attachment; filename=\"=?utf-8?q?report=?=\"", "report="},
+        {"", "attachment; filename=\"=?utf-8?q?a=_?=\"", "a= "},
+        {"", "attachment; filename=\"=?utf-8?q?a=4?=\"", "a=4"},
+        {"", "attachment; filename=\"=?utf-8?q?a=3D=5F_?=\"", "a=_ "},
+        // Only white space between two words goes.
+        {"", "attachment; filename=\"=?utf-8?q?a?= =?b\"", "a =?b"},
+        {"", "attachment; filename=\"=?utf-8?q?a?=\r\n =?utf-8?q?b c?=\"", "a\r\n =?utf-8?q?b c?="},
         // RFC 2231: one encoded value, and continuations, encoded or not.
         {"", "attachment; filename*=utf-8''%E2%82%AC%20rate.exe", "\xe2\x82\xac rate.exe"},
         {"", "attachment; filename*=iso-8859-1'de'Gr%FC%DFe.txt", "Gr\xfc\xdf" "e.txt"},

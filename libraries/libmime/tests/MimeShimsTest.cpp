@@ -54,11 +54,13 @@ TEST(MimeShimsTest, EncodedWords)
     EXPECT_EQ("q", encoding);
 
     // White space up to a following encoded word is consumed, other white
-    // space is not.
+    // space is not, even before a "=?" that begins no word.
     EXPECT_EQ("=?us-ascii?B?eA==?=",
               run("=?utf-8?Q?a?= \r\n =?us-ascii?B?eA==?=", rfc2047_encoded_word(charset, encoding, text)));
+    EXPECT_EQ("utf-8/Q/a", charset + "/" + encoding + "/" + text);
     EXPECT_EQ(" plain", run("=?utf-8?Q?a?= plain", rfc2047_encoded_word(charset, encoding, text)));
-    EXPECT_EQ("=?x", run("=?utf-8?Q?a?=   =?x", rfc2047_encoded_word(charset, encoding, text)));
+    EXPECT_EQ("   =?x", run("=?utf-8?Q?a?=   =?x", rfc2047_encoded_word(charset, encoding, text)));
+    EXPECT_EQ(" =?utf-8?Q?b c?=", run("=?utf-8?Q?a?= =?utf-8?Q?b c?=", rfc2047_encoded_word(charset, encoding, text)));
 
     // Not encoded words: the stream stays at the "=".
     EXPECT_EQ("[rfc2047 encoded word expected] =?utf-8?Q?a b?=",

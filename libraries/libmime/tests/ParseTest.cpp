@@ -136,6 +136,24 @@ const Fixture FIXTURES[] = {
     {"part without content type",
      MIME + "Content-Type: multipart/mixed; boundary=b\n\n--b\nX-Other: 1\n\nplain\n--b--\n",
      "[Missing Content-Type header]", "multipart/mixed b=b (text/plain \"plain\")", ALL},
+    {"boundary in RFC 2231 form",
+     MIME + "Content-Type: multipart/mixed; boundary*=us-ascii''XYZ\n\n--XYZ\n"
+            "Content-Type: application/pdf; name=x.pdf\n\nPDF\n--XYZ--\n",
+     "multipart/mixed b=XYZ (application/pdf fn=x.pdf \"PDF\")", "", ALL},
+    {"boundary in RFC 2231 sections",
+     MIME + "Content-Type: multipart/mixed; boundary*0=\"XY\";\n boundary*1=\"Z\"\n\n--XYZ\n"
+            "Content-Type: application/pdf; name=x.pdf\n\nPDF\n--XYZ--\n",
+     "multipart/mixed b=XYZ (application/pdf fn=x.pdf \"PDF\")", "", ALL},
+    {"digest parts are mails unless typed",
+     MIME + "Content-Type: multipart/digest; boundary=d\n\n--d\n\n"
+            "Subject: one\nContent-Type: multipart/mixed; boundary=i\n\n--i\n\ninner\n"
+            "--i\nContent-Type: application/pdf; name=x.pdf\n\nPDF\n--i--\n"
+            "--d\nContent-Type: text/plain\n\nnote\n--d--\n",
+     "[Missing Content-Type header]",
+     "multipart/digest b=d (message/rfc822 (multipart/mixed b=i (text/plain \"inner\", "
+     "application/pdf fn=x.pdf \"PDF\")), text/plain \"note\")",
+     ALL},
+    {"a type without subtype", "Content-Type: text\n\nx", "text/plain \"x\"", "", ALL},
     {"embedded message",
      MIME + "Content-Type: message/rfc822\n\nSubject: inner\nContent-Type: text/plain; charset=us-ascii\n\n"
             "inner body\n",

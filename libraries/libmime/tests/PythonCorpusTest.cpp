@@ -26,8 +26,9 @@ namespace {
 
 const char* const PYTHON = "/usr/bin/python3";
 const unsigned int CORPUS_SIZE = 300;
-// The mails that break a rule, written after the random ones.
-const unsigned int MALFORMED_CASES = 5;
+// The mails of rare forms or that break a rule, written after the random
+// ones.
+const unsigned int SPECIAL_CASES = 8;
 // Generating the corpus takes about two seconds.
 const unsigned int PYTHON_TIME_LIMIT = 120;
 
@@ -180,7 +181,7 @@ TEST_F(PythonCorpusTest, ParsesLikePythonsEmailPackage)
     unsigned int compared = 0;
     unsigned int keptLineEnds = 0;
     unsigned int differences = 0;
-    for (unsigned int number = 0; number < CORPUS_SIZE + MALFORMED_CASES; ++number) {
+    for (unsigned int number = 0; number < CORPUS_SIZE + SPECIAL_CASES; ++number) {
         char stem[32];
         std::snprintf(stem, sizeof stem, "/mail-%03u", number);
         const std::string data = readFile(m_dir + stem + ".eml");
@@ -217,7 +218,7 @@ TEST_F(PythonCorpusTest, ParsesLikePythonsEmailPackage)
         }
         keptLineEnds += keptLineEnd;
     }
-    EXPECT_EQ(CORPUS_SIZE + MALFORMED_CASES, compared);
+    EXPECT_EQ(CORPUS_SIZE + SPECIAL_CASES, compared);
     EXPECT_EQ(2u, differences);
     std::printf("compared %u mails; %u with the last line end kept before a missing closing delimiter, "
                 "%u with a named difference of rules\n",

@@ -3,7 +3,8 @@ Python's own parser (email.policy.default) reads from each of them.
 
 Usage: mime_corpus.py <directory> <count>
 
-Mails 0 to count - 1 are random; a few mails that break a rule follow them.
+Mails 0 to count - 1 are random; a few mails of rare forms, or that break a
+rule, follow them.
 For mail N the directory gets mail-N.eml (the bytes) and mail-N.expect: a
 first line "case <name>" naming how the mail was made, then one line per
 entity in depth-first order (the order of Message.walk()):
@@ -200,9 +201,9 @@ def drop_final_boundary(data, message, keep_line_end):
     return data[:start]
 
 
-def malformed():
-    """Mails that break a rule, as (case, bytes): built by the package, then
-    edited."""
+def special():
+    """Mails of rare forms or that break a rule, as (case, bytes): built by
+    the package, then edited."""
     def base(bodies, content_types=True):
         message = MIMEMultipart("mixed", boundary="frontier")
         for body in bodies:
@@ -228,6 +229,22 @@ def malformed():
                   base(["body\n"]).replace(b"Content-Transfer-Encoding: 7bit\r\n",
                                            b"Content-Transfer-Encoding: 7bit\r\nno colon here\r\n")))
     cases.append(("parts-without-content-type", base(["one\n", "two\n"], content_types=False)))
+    cases.append(("rfc2231-boundary",
+                  base(["one\n", "two\n"]).replace(b'boundary="frontier"', b"boundary*=us-ascii''frontier")))
+    cases.append(("rfc2231-boundary-sections",
+                  base(["one\n"]).replace(b'boundary="frontier"', b'boundary*0="fron";\r\n boundary*1="tier"')))
+    # A digest's parts are mails unless their header says otherwise.
+    digest = MIMEMultipart("digest", boundary="frontier")
+    for index in range(2):
+        inner = MIMEMultipart("mixed", boundary="inner%d" % index)
+        inner["Subject"] = "mail %d" % index
+        inner.attach(MIMEText("text %d\n" % index, "plain", "us-ascii"))
+        attached = MIMEApplication(b"\x00payload", "pdf")
+        attached.add_header("Content-Disposition", "attachment", filename="a%d.pdf" % index)
+        inner.attach(attached)
+        digest.attach(MIMEMessage(inner))
+    data = digest.as_bytes(policy=email.policy.compat32.clone(linesep="\r\n"))
+    cases.append(("digest-of-untyped-mails", data.replace(b"Content-Type: message/rfc822\r\n", b"")))
     return cases
 
 
@@ -282,7 +299,7 @@ def main():
                 data = cut
                 case = "missing-close-keeping-line-end" if keep else "missing-close"
         write(directory, number, case, data)
-    for offset, (case, data) in enumerate(malformed()):
+    for offset, (case, data) in enumerate(special()):
         write(directory, count + offset, case, data)
 
 

@@ -5,7 +5,10 @@
 #include "libdebug/Exception.h"
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
+#include "libio/MailOutputShims.h"
 #include "libio/MemoryDevice.h"
+#include "libio/OutputStream.h"
+#include "libio/StringDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +227,16 @@ std::string repeat(char c, std::size_t n)
     return std::string(n, c);
 }
 
+std::string printedPath(const net::EmailAddress& address)
+{
+    std::string text;
+    io::StringDevice device(text, io::OPEN_WRITE);
+    io::OutputStream stream(device);
+    stream << io::output_shims::rfc2821_path(address.localpart(), address.domain());
+    stream.flush();
+    return text;
+}
+
 // Base64 of 3 * n "A"s.
 std::string quadruples(std::size_t n)
 {
@@ -376,16 +389,89 @@ TEST(SmtpRequestTest, MailParameters)
         {MAIL, "MAIL FROM:<a@b.example> X=\r\n", "MatchFailed: RFC 2821 esmtp-value expected"},
         {MAIL, "MAIL FROM:<a@b.example> X==1\r\n", "MatchFailed: RFC 2821 esmtp-value expected"},
         {MAIL, "MAIL FROM:<a@b.example> =1\r\n", "MatchFailed: RFC 2821 Ldh-str expected"},
-        // Local part and domain together at and one past 1061.
-        {MAIL, "MAIL FROM:a@[abc:" + repeat('d', 1054) + "]\r\n",
-         "<a|[abc:" + repeat('d', 1054) + "]>"},
-        {MAIL, "MAIL FROM:a@[abc:" + repeat('d', 1054) + "] X\r\n",
-         "SizeExceeded: Size limit exceeded: MAIL command"},
-        {MAIL, "MAIL FROM:a@[abc:" + repeat('d', 1054) + "] XY\r\n",
-         "SizeExceeded: Size limit exceeded: RFC 2821 Ldh-str"},
-        {MAIL, "MAIL FROM:ab@[abc:" + repeat('d', 1054) + "]\r\n",
+        // The longest address, 256 characters, leaves 805 for the
+        // parameters, whichever form the path has.
+        {MAIL, "MAIL FROM:a@[abc:" + repeat('d', 249) + "] X=" + repeat('v', 802) + "\r\n",
+         "<a|[abc:" + repeat('d', 249) + "]> X=" + repeat('v', 802)},
+        {MAIL, "MAIL FROM:<a@[abc:" + repeat('d', 249) + "]> X=" + repeat('v', 803) + "\r\n",
          "SizeExceeded: Size limit exceeded: MAIL command"},
     });
+}
+
+TEST(SmtpRequestTest, BothFormsOfAPathHaveOneSizeLimit)
+{
+    const std::string label(63, 'l');
+    const std::string domain191 = label + "." + label + "." + label;
+    const std::string escapedQuotes = "\"" + [] {
+        std::string text;
+        for (int i = 0; i < 250; ++i)
+            text += "\\\"";
+        return text;
+    }() + "\"";
+    const struct {
+        std::string mailbox;
+        std::string expected;
+    } cases[] = {
+        // 256 characters of local part and domain, and one more.
+        {repeat('a', 65) + "@" + domain191, "<" + repeat('a', 65) + "|" + domain191 + ">"},
+        {repeat('a', 66) + "@" + domain191, "SizeExceeded: Size limit exceeded: RFC 2821 Ldh-str"},
+        {"a@[abc:" + repeat('d', 249) + "]", "<a|[abc:" + repeat('d', 249) + "]>"},
+        {"ab@[abc:" + repeat('d', 249) + "]", "SizeExceeded: Size limit exceeded: RFC 2821 Domain"},
+        // 250 quotes are 500 characters as written.
+        {escapedQuotes + "@example.org", "SizeExceeded: Size limit exceeded: RFC 2821 Ldh-str"},
+    };
+    for (const auto& c : cases) {
+        for (const bool brackets : {false, true}) {
+            const std::string path = brackets ? "<" + c.mailbox + ">" : c.mailbox;
+            EXPECT_EQ(run(MAIL, "MAIL FROM:" + path + "\r\n"), c.expected) << path;
+            EXPECT_EQ(run(RCPT, "RCPT TO:" + path + "\r\n"), c.expected) << path;
+        }
+    }
+}
+
+TEST(SmtpRequestTest, EveryAcceptedSenderCanBeRelayed)
+{
+    const std::string label(63, 'l');
+    const auto quotes = [](int n) {
+        std::string text = "\"";
+        for (int i = 0; i < n; ++i)
+            text += "\\\"";
+        return text + "\"";
+    };
+    const struct {
+        std::string sender;
+        bool accepted;
+    } cases[] = {
+        {"a@b.example", true},
+        {"\"john doe\"@b.example", true},
+        {quotes(120) + "@" + label + "." + label, true},
+        {quotes(130) + "@" + label + "." + label, false},
+        {repeat('a', 65) + "@" + label + "." + label + "." + label, true},
+        {repeat('a', 200) + "@" + label + "." + label + "." + label, false},
+        {"a@[abc:" + repeat('d', 249) + "]", true},
+        {"\"" + repeat(' ', 200) + "\"@[192.0.2.1]", true},
+    };
+    for (const auto& c : cases) {
+        for (const bool brackets : {false, true}) {
+            const std::string line = "MAIL FROM:" + (brackets ? "<" + c.sender + ">" : c.sender) + "\r\n";
+            io::MemoryDevice device(line);
+            io::InputStream stream(device);
+            net::EmailAddress address;
+            SmtpParameters map;
+            try {
+                stream >> smtp_mailfrom(address, map);
+            } catch (const io::ParseFailed&) {
+                EXPECT_FALSE(c.accepted) << line;
+                continue;
+            }
+            EXPECT_TRUE(c.accepted) << line;
+            // As the client writes it downstream, and as a server reads it.
+            std::string printed;
+            ASSERT_NO_THROW(printed = printedPath(address)) << line;
+            const std::string expected = "<" + address.localpart() + "|" + address.domain() + ">";
+            EXPECT_EQ(run(MAIL, "MAIL FROM:" + printed + "\r\n"), expected) << printed;
+        }
+    }
 }
 
 TEST(SmtpRequestTest, MailDsnParameters)

@@ -95,6 +95,13 @@ std::string zones()
         "nospf.example": [{"A": "192.0.2.1"}],
         "incfail.example": [{"TXT": "v=spf1 include:fail.example ip4:192.0.2.50 -all"}],
         "exists.example": [{"TXT": "v=spf1 exists:slow.example -all"}],
+        "existsbroken.example": [{"TXT": "v=spf1 exists:broken.example -all"}],
+        "broken.example": ["SERVFAIL"],
+        "existsnx.example": [{"TXT": "v=spf1 exists:nowhere.example -all"}],
+        "existsno4.example": [{"TXT": "v=spf1 exists:host6.only6.example -all"}],
+        "host6.only6.example": [{"AAAA": "2001:db8:6::1"}],
+        "existsyes.example": [{"TXT": "v=spf1 exists:host.mx2.example -all"}],
+        "existslong.example": [{"TXT": "v=spf1 exists:)" + LONG_LABEL + R"(.example -all"}],
         "atime.example": [{"TXT": "v=spf1 a:slow.example -all"}],
         "cidr.example": [{"TXT": "v=spf1 ip4:192.0.2.1 a/256"}],
         "badinclude.example": [{"TXT": "v=spf1 ip4:192.0.2.1 include:a..b"}],
@@ -230,7 +237,6 @@ TEST_F(SpfProcessorTest, MechanismsAskDnsAsTheRecordSays)
     EXPECT_EQ("PermanentError: no SPF record found or the domain is malformed",
               check("incnone.example", "192.0.2.1"));
     EXPECT_EQ("PASS", check("incfail.example", "192.0.2.50"));
-    EXPECT_EQ(DEFAULT_FAIL + "exists.example'", check("exists.example", "192.0.2.1"));
     EXPECT_EQ("TemporaryError: DNS lookup error or DNS query timeout", check("atime.example", "192.0.2.1"));
 
     // Include terms and the terms of the included records share one count.
@@ -242,6 +248,29 @@ TEST_F(SpfProcessorTest, MechanismsAskDnsAsTheRecordSays)
     // Every directive is built before the first is tried.
     EXPECT_EQ("PermanentError: invalid CIDR in 'a' term", check("cidr.example", "192.0.2.1"));
     EXPECT_EQ("PermanentError: invalid domain a..b in 'include' term", check("badinclude.example", "192.0.2.1"));
+}
+
+TEST_F(SpfProcessorTest, ExistsFailsOnlyOnAnAnswerThatTheNameHasNoAddress)
+{
+    START();
+    const std::string TEMP_ERROR = "TemporaryError: DNS lookup error or DNS query timeout";
+    const struct {
+        const char* domain;
+        const char* client;
+        std::string expected;
+    } cases[] = {
+        // A slow or failing server must not turn "-all" into a rejection.
+        {"exists.example", "192.0.2.1", TEMP_ERROR},
+        {"existsbroken.example", "192.0.2.1", TEMP_ERROR},
+        {"existsnx.example", "192.0.2.1", DEFAULT_FAIL + "existsnx.example'"},
+        {"existsno4.example", "2001:db8:6::1", DEFAULT_FAIL + "existsno4.example'"},
+        {"existslong.example", "192.0.2.1", DEFAULT_FAIL + "existslong.example'"},
+        // The A record counts whatever the client's family.
+        {"existsyes.example", "198.51.100.1", "PASS"},
+        {"existsyes.example", "2001:db8:9::1", "PASS"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, check(c.domain, c.client)) << c.domain << " " << c.client;
 }
 
 TEST_F(SpfProcessorTest, ExplanationsArePublishedPrintableTextsOrTheDefault)

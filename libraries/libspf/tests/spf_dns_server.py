@@ -5,7 +5,8 @@
 # bound, and runs until its standard input closes.
 #
 # A zone maps names to lists of entries: "TIMEOUT" (no query for the name is
-# ever answered) or one-key objects {"A": "192.0.2.1"}, {"AAAA": "..."},
+# ever answered), "SERVFAIL" (every query for it is answered with that
+# code and nothing else) or one-key objects {"A": "192.0.2.1"}, {"AAAA": "..."},
 # {"MX": [preference, "host"]}, {"PTR": "name"}, {"TXT": "text" or
 # ["string", ...]} and {"SPF": ...} as TXT. A TXT question is answered with
 # the name's TXT entries, or with its SPF entries when it has none
@@ -86,6 +87,8 @@ class Zone:
             return RCODE.NXDOMAIN, []
         if "TIMEOUT" in entries:
             return None
+        if "SERVFAIL" in entries:
+            return RCODE.SERVFAIL, []
         values = [e for e in entries if isinstance(e, dict)]
         records = []
         if qtype == QTYPE.TXT:
@@ -129,7 +132,7 @@ def reply_for(zone, index, data, proto, log_path):
     reply.header.rcode = rcode
     for rtype, rdata in records:
         reply.add_answer(RR(qname, rtype, ttl=TTL, rdata=rdata))
-    if not records:
+    if not records and rcode != RCODE.SERVFAIL:
         reply.add_auth(RR(DNSLabel(()), QTYPE.SOA, ttl=TTL, rdata=SOA_RECORD))
     out = reply.pack()
     if proto == "udp" and len(out) > UDP_LIMIT:
