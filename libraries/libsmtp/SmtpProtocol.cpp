@@ -1,5 +1,6 @@
 #include "libsmtp/SmtpProtocol.h"
 
+#include "libbase/Ascii.h"
 #include "libbase/Convert.h"
 #include "libbase/StopWatch.h"
 #include "libbase/StringTools.h"
@@ -17,6 +18,7 @@
 #include "libnet/SocketAddress.h"
 #include "libscheduler/FiberExceptions.h"
 #include "libsmtp/Auth.h"
+#include "libsmtp/SaslMechanism.h"
 #include "libsmtp/SmtpDataReader.h"
 #include "libsmtp/SmtpEnvelope.h"
 #include "libsmtp/SmtpEventListener.h"
@@ -64,6 +66,39 @@ const std::size_t DISCARD_BLOCK = 4096;
 
 // The reply code of the SASL challenges; they have no catalogue entry.
 const unsigned int SASL_CHALLENGE = 334;
+
+// What the reject event shows of a request that carries credentials: the
+// decoded secret is one Base64 step away from the line.
+const char* const HIDDEN_CREDENTIALS = "***";
+
+bool isSaslMechanism(const std::string& name)
+{
+    for (const char* known : SASL_MECHANISM_NAMES)
+        if (base::equalNoCase(name, known))
+            return true;
+    return false;
+}
+
+// An AUTH command line keeps its verb and a mechanism of the known names;
+// whatever follows is hidden. Other lines are returned unchanged.
+std::string withoutCredentials(const std::string& line)
+{
+    const std::string::size_type verb = 4;
+    if (!base::startsWithNoCase(line, "AUTH") || (line.size() > verb && base::ascii::isAlnum(line[verb])))
+        return line;
+    std::string shown = line.substr(0, verb);
+    const std::string::size_type start = line.find_first_not_of(' ', verb);
+    if (start == std::string::npos)
+        return shown;
+    const std::string::size_type end = line.find(' ', start);
+    const std::string mechanism = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (line[verb] == ' ' && isSaslMechanism(mechanism)) {
+        shown += " " + mechanism;
+        if (end == std::string::npos || line.find_first_not_of(' ', end) == std::string::npos)
+            return shown;
+    }
+    return shown + " " + HIDDEN_CREDENTIALS;
+}
 
 // Runs a step at the end of a session whose failure must not stop the
 // rest of the clean-up; only the request to end the fiber passes.
@@ -157,6 +192,8 @@ private:
     base::UniquePtr<io::InputStream> m_input;
     base::UniquePtr<io::OutputStream> m_output;
     std::int64_t m_requestStart;
+    // The current request is a line of a SASL exchange.
+    bool m_saslLine;
     SmtpEnvelope m_envelope;
     State m_state;
     TlsState m_tlsState;
@@ -180,6 +217,7 @@ SmtpProtocol::Implementation::Implementation(const base::SharedPtr<net::Socket>&
                                              const SmtpProtocolConfig& config)
     : m_config(config),
       m_requestStart(0),
+      m_saslLine(false),
       m_state(STATE_INITIAL),
       m_tlsState(TLS_STATE_OFF),
       m_authMode(AUTH_MODE_DISABLED),
@@ -346,6 +384,7 @@ unsigned int SmtpProtocol::Implementation::handleCommand()
     ++m_envelope.commands;
     m_requestStart = m_input->tell();
     const bool negotiating = m_authState == AUTH_STATE_NEGOTIATE;
+    m_saslLine = negotiating;
     std::string error;
     try {
         return dispatch();
@@ -702,7 +741,15 @@ unsigned int SmtpProtocol::Implementation::authResponse(const std::string& text,
     if (record.mechanism == SASL_LOGIN) {
         switch (m_loginStep) {
         case 0:
-            // An initial response is not used.
+            // The initial response that the AUTH extension allows for any
+            // mechanism is the user name (smtplib sends it so); the
+            // password follows on the next challenge.
+            if (initial && !text.empty()) {
+                record.authcid = text;
+                m_loginStep = 2;
+                m_response.setReply(SASL_CHALLENGE, PROMPT_AUTH_PASS);
+                return CONTINUE;
+            }
             m_loginStep = 1;
             m_response.setReply(SASL_CHALLENGE, PROMPT_AUTH_USER);
             return CONTINUE;
@@ -755,6 +802,12 @@ unsigned int SmtpProtocol::Implementation::authVerdict()
         return CONTINUE;
     }
     forgetAuth();
+    // A refusal never goes out as the positive reply that stood before the
+    // event (or a challenge): a listener that set no refusal of its own
+    // gets the catalogue's.
+    if (m_response.type() != SmtpResponse::TransientNegative &&
+        m_response.type() != SmtpResponse::PermanentNegative)
+        setResponse(SMTP_MSG_AUTH_FAILED);
     ++m_authFailures;
     if (m_authFailures >= m_config.auth.maxFailures)
         return CLOSE;
@@ -977,7 +1030,9 @@ std::string SmtpProtocol::Implementation::lastRequest()
     }
     if (eof)
         throw io::IoException("Premature EOF", __FILE__, __LINE__);
-    return text;
+    if (m_saslLine)
+        return HIDDEN_CREDENTIALS;
+    return withoutCredentials(text);
 }
 
 void SmtpProtocol::Implementation::clearState()

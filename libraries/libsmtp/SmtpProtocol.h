@@ -9,6 +9,9 @@
 // order, which may replace the reply and refuse. What was accepted is kept
 // in the session's envelope, which the listeners read.
 //
+// The listeners' reject event never shows credentials: an AUTH command
+// keeps its verb and mechanism, and a line of a SASL exchange is "***".
+//
 // Given the accepted socket, the configuration (kept by reference; it
 // outlives the engine), optionally a TLS context and the listeners. run()
 // never throws: protocol errors are answered, a client that disconnects,

@@ -2,7 +2,6 @@
 
 #include "libbase/Format.h"
 #include "libdebug/Exception.h"
-#include "libio/InputShims.h"
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
 #include "libio/OutputStream.h"
@@ -53,9 +52,17 @@ void toLines(const std::string& text, std::list<std::string>& lines)
     }
 }
 
-// The decimal code at the start of a reply line: digits only. No digit is
-// MatchFailed "Number", a value beyond 32 bits ParseFailed "Number
-// overflow"; leading zeros count against the line length.
+// The connection ended inside a reply: whatever was read of it says
+// nothing about what the server did.
+[[noreturn]] void prematureEof(unsigned int line)
+{
+    throw io::IoException("Premature EOF", __FILE__, line);
+}
+
+// The decimal code at the start of a reply line: digits only. The end of
+// the input is Premature EOF, no digit MatchFailed "Number", a value beyond
+// 32 bits ParseFailed "Number overflow"; leading zeros count against the
+// line length.
 unsigned int readCode(io::InputStream& stream, std::int64_t lineStart)
 {
     std::uint64_t value = 0;
@@ -69,9 +76,46 @@ unsigned int readCode(io::InputStream& stream, std::int64_t lineStart)
             throw io::ParseFailed("Number overflow", __FILE__, __LINE__);
         digits = true;
     }
+    if (stream.peek() < 0)
+        prematureEof(__LINE__);
     if (!digits)
         throw io::MatchFailed("Number", __FILE__, __LINE__);
     return static_cast<unsigned int>(value);
+}
+
+// Consumes the end of a line whose first byte (CR or LF) was just read: a
+// CR takes the LF after it. A CR that the input ends behind may have lost
+// its LF, so the line is not known to be whole.
+void finishLineEnd(io::InputStream& stream, int first)
+{
+    if (first != '\r')
+        return;
+    const int next = stream.peek();
+    if (next == '\n')
+        stream.get();
+    else if (next < 0)
+        prematureEof(__LINE__);
+}
+
+// The text of a reply line up to its end, which is consumed; more than
+// room bytes is SizeExceeded, the end of the input before the line end
+// Premature EOF.
+std::string readText(io::InputStream& stream, std::size_t room)
+{
+    std::string text;
+    for (;;) {
+        const int c = stream.peek();
+        if (c < 0)
+            prematureEof(__LINE__);
+        stream.get();
+        if (c == '\r' || c == '\n') {
+            finishLineEnd(stream, c);
+            return text;
+        }
+        if (text.size() == room)
+            tooLong("SMTP reply line", __LINE__);
+        text.push_back(static_cast<char>(c));
+    }
 }
 
 } // namespace
@@ -137,6 +181,9 @@ std::string SmtpResponse::message() const
 
 void SmtpResponse::read(io::InputStream& stream)
 {
+    // Only the line end of a last line makes a reply: a connection cut
+    // anywhere before it must not pass for an answer, least of all for the
+    // 250 that takes a message.
     std::list<std::string> lines;
     unsigned int code = 0;
     for (;;) {
@@ -144,30 +191,16 @@ void SmtpResponse::read(io::InputStream& stream)
             tooLong("SMTP reply", __LINE__);
         const std::int64_t lineStart = stream.tell();
         code = readCode(stream, lineStart);
-        if (stream.peek() < 0)
-            break;
         const int separator = stream.get();
         if (separator == '\r' || separator == '\n') {
-            if (separator == '\r' && stream.peek() == '\n')
-                stream.get();
+            finishLineEnd(stream, separator);
             lines.emplace_back();
             break;
         }
         const std::size_t used = static_cast<std::size_t>(stream.tell() - lineStart);
         if (used > MAX_LINE_LENGTH)
             tooLong("SMTP reply line", __LINE__);
-        // A maximum of at least 1 keeps the shim bounded; the exact bound is
-        // checked below.
-        const std::size_t room = MAX_LINE_LENGTH - used;
-        std::string text;
-        try {
-            io::input_shims::line(text, std::max<std::size_t>(room, 1)).parse(stream);
-        } catch (const io::SizeExceeded&) {
-            tooLong("SMTP reply line", __LINE__);
-        }
-        if (text.size() > room)
-            tooLong("SMTP reply line", __LINE__);
-        lines.push_back(std::move(text));
+        lines.push_back(readText(stream, MAX_LINE_LENGTH - used));
         if (separator == ' ')
             break;
     }

@@ -6,11 +6,16 @@
 // throws debug::Exception "Invalid smtp response code" and changes nothing.
 //
 // Lines set by setReply() are templates; lines read from a server are kept
-// literally (a "%" in them neither expands nor throws). Reading is bounded:
-// a line longer than MAX_LINE_LENGTH bytes or a reply of more than MAX_LINES
-// lines is io::SizeExceeded (an io::ParseFailed). Every other reader failure
-// leaves the response unchanged, except a code outside 100..599 at the end
-// of a complete reply, which leaves a new response (250 "OK").
+// literally (a "%" in them neither expands nor throws). A reply read is
+// complete only at the line end (CR LF, LF, or a CR that another byte
+// follows) of a line whose code is followed by a blank or by that line end;
+// the input ending anywhere before is io::IoException "Premature EOF" (a
+// lost connection, not a parse failure), whatever was read of the reply.
+// Reading is bounded: a line longer than MAX_LINE_LENGTH bytes or a reply
+// of more than MAX_LINES lines is io::SizeExceeded (an io::ParseFailed).
+// Every reader failure leaves the response unchanged, except a code outside
+// 100..599 at the end of a complete reply, which leaves a new response
+// (250 "OK").
 #pragma once
 
 #include "libbase/Bindings.h"

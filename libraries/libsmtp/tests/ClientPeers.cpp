@@ -103,6 +103,22 @@ class Handler:
         return opts.get('data_reply', '250 2.0.0 Ok: queued')
 
 class Server(SMTP):
+    cut_done = False
+
+    async def push(self, status):
+        # A reply cut by a lost connection: the bytes, then the close.
+        if self.cut_done:
+            return
+        cut = opts.get('cut')
+        text = status if isinstance(status, str) else bytes(status).decode('latin-1')
+        if cut is not None and text.startswith(cut[0]):
+            self.cut_done = True
+            self._writer.write(cut[1].encode('latin-1'))
+            await self._writer.drain()
+            self.transport.close()
+            return
+        await super().push(status)
+
     async def smtp_XCLIENT(self, arg):
         note('xclient', arg)
         self.session.host_name = None

@@ -88,6 +88,9 @@ struct Record {
 //   smtps      [certificate, key]: TLS from the first byte
 //   data_delay seconds before the reply to the end of data
 //   data_reply the reply to the end of data
+//   cut        [prefix, bytes]: the first reply line that starts with the
+//              prefix goes out as the bytes alone, then the connection is
+//              closed (a reply cut by a lost connection)
 class AioServer {
 public:
     explicit AioServer(const std::string& options = "{}");

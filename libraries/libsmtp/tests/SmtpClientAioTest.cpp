@@ -511,3 +511,40 @@ TEST(SmtpClientAioTest, ADroppedConnectionIsNotReused)
     client.reset();
     EXPECT_EQ(relay.counts.disconnects, 1);
 }
+
+// A connection lost in the middle of a reply (greeting, EHLO, RCPT, end of
+// data) fails the mail as a lost connection, and the client is closed: a
+// cut 250 to the end of data is no delivery.
+TEST(SmtpClientAioTest, AReplyCutByALostConnectionFailsTheMail)
+{
+    const char* const cuts[] = {
+        "['220 ', '220 aio']",
+        "['250-aio.example', '250-aio.example\\r\\n']",
+        "['250 2.1.5', '250']",
+        "['250 2.0.0', '25']",
+        "['250 2.0.0', '250']",
+        "['250 2.0.0', '250 2.0.0 Ok: qu']",
+        "['250 2.0.0', '250 2.0.0 Ok: queued\\r']",
+    };
+    for (const char* cut : cuts) {
+        AioServer server(std::string("{'cut': ") + cut + "}");
+        REQUIRE_AIO(server);
+        Relay relay(server.address());
+        io::MemoryDevice device(MESSAGE);
+        SmtpTransaction mail(address("s", "client.test.example"), address("r", "aio.example"), device);
+        std::string outcome = "delivered";
+        try {
+            relay.pool().execute(mail);
+        } catch (const io::ParseFailed& e) {
+            outcome = "parse failure: " + e.message();
+        } catch (const io::IoException& e) {
+            outcome = e.message();
+        } catch (const debug::Exception& e) {
+            outcome = "other failure: " + e.message();
+        }
+        EXPECT_NE(std::string::npos, outcome.find("Premature EOF")) << cut << ": " << outcome;
+        EXPECT_EQ(outcome.find("failure"), std::string::npos) << cut << ": " << outcome;
+        EXPECT_EQ(relay.pool().connections(), 0u) << cut;
+        EXPECT_EQ(relay.counts.quits, 0) << cut;
+    }
+}

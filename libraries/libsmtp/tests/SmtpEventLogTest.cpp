@@ -240,3 +240,57 @@ TEST(SmtpEventLogSessionTest, EngineSessionLines)
               }),
               lines);
 }
+
+// Credentials never reach the log: a refused AUTH command keeps its verb
+// and a known mechanism, and every line of a SASL exchange is "***".
+TEST(SmtpEventLogSessionTest, AuthCredentialsAreHidden)
+{
+    RecordingSink sink;
+    const log::Log log = makeLog(sink);
+    test::TestServer::Options options;
+    options.config = test::fullConfig();
+    options.config.maxInvalidCommands = 100;
+    options.eventLog = &log;
+    test::TestServer server(options);
+    test::TestClient client(server.address());
+    client.reply();
+    // The Base64 forms of "\0user\0secret", "\0user\0", "only\0one", "user"
+    // and "secret".
+    const struct {
+        std::string line;
+        std::string reply;
+    } exchange[] = {
+        {"AUTH PLAIN AHVzZXIAc2VjcmV0", "500 Command not recognized"},
+        {"EHLO client.example", ""},
+        {"AUTH PLAIN AHVzZXIA", "501 Authentication credentials invalid"},
+        {"auth plain  AHVzZXIAc2VjcmV0 x", ""},
+        {"AUTH PLAIN", "334 "},
+        {"b25seQBvbmU=", "501 Authentication credentials invalid"},
+        {"AUTH LOGIN", "334 VXNlcm5hbWU6"},
+        {"dXNlcg==", "334 UGFzc3dvcmQ6"},
+        {"c2VjcmV0!", ""},
+        {"AUTH LOGIN dXNlcg==", "334 UGFzc3dvcmQ6"},
+        {"*", "501 Authentication cancelled"},
+        {"AUTH CRAM-MD5 c2VjcmV0", "504 Authentication mechanism not supported"},
+        {"QUIT", "221 Bye"},
+    };
+    for (const auto& step : exchange) {
+        const std::string reply = client.command(step.line);
+        if (!step.reply.empty()) {
+            EXPECT_EQ(step.reply, reply) << step.line;
+        }
+    }
+    ASSERT_TRUE(server.session(0)->waitForDisconnect());
+    Lines refused;
+    for (const std::string& line : sink.take()) {
+        for (const char* secret : {"AHVzZXIA", "c2VjcmV0", "b25seQBvbmU", "dXNlcg", "secret"}) {
+            EXPECT_EQ(std::string::npos, line.find(secret)) << line;
+        }
+        const std::string::size_type start = line.find("command \"");
+        if (start != std::string::npos)
+            refused.push_back(line.substr(start + 9, line.find('"', start + 9) - start - 9));
+    }
+    EXPECT_EQ((Lines{"AUTH PLAIN ***", "AUTH PLAIN ***", "auth plain ***", "***", "***", "***",
+                     "AUTH CRAM-MD5 ***"}),
+              refused);
+}

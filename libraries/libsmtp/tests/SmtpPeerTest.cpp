@@ -168,6 +168,41 @@ print('sent')
         EXPECT_LE(size, 4096u);
 }
 
+// smtplib sends the user name as the initial response of AUTH LOGIN; login()
+// with either mechanism must reach the listener with the right user.
+TEST(SmtpPeerTest, PythonSmtplibLoginWithLoginAndPlain)
+{
+    if (!haveProgram(PYTHON))
+        GTEST_SKIP() << "python3 is not installed";
+    TestServer::Options options;
+    options.config = fullConfig();
+    TestServer server(options);
+    const std::string script = R"(
+import smtplib, sys
+for mechanism in ('LOGIN', 'PLAIN'):
+    client = smtplib.SMTP('127.0.0.1', int(sys.argv[1]), timeout=20)
+    client.ehlo('py.example')
+    client.esmtp_features['auth'] = mechanism
+    code, text = client.login('alice', 'secret')
+    print(mechanism, code, text.decode())
+    client.quit()
+)";
+    const CommandResult result = runCommand({PYTHON, "-c", script, port(server)}, std::string(), TEST_WAIT);
+    EXPECT_EQ(0, result.status) << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("LOGIN 235 Authentication succeeded for alice\n"))
+        << result.output;
+    EXPECT_NE(std::string::npos, result.output.find("PLAIN 235 Authentication succeeded for alice\n"))
+        << result.output;
+    const SaslMechanism mechanisms[] = {SASL_LOGIN, SASL_PLAIN};
+    for (std::size_t n = 0; n < 2; ++n) {
+        base::SharedPtr<RecordingListener> session = server.session(n);
+        ASSERT_TRUE(session->waitForDisconnect());
+        EXPECT_EQ(mechanisms[n], session->lastAuth().mechanism);
+        EXPECT_EQ("alice", session->lastAuth().authcid) << n;
+        EXPECT_EQ("secret", session->lastAuth().password) << n;
+    }
+}
+
 TEST(SmtpPeerTest, SmtpSourceDeliversEveryMessage)
 {
     if (!haveProgram(SMTP_SOURCE))

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -432,8 +433,7 @@ TEST(SmtpProtocolTest, AuthPlainAndLogin)
         TestClient client(server.address());
         client.reply();
         client.command("EHLO client.example");
-        // The initial response of LOGIN is not used.
-        EXPECT_EQ("334 VXNlcm5hbWU6", client.command("AUTH LOGIN " + base64("ignored")));
+        EXPECT_EQ("334 VXNlcm5hbWU6", client.command("AUTH LOGIN"));
         // QUIT during the exchange is a SASL response like any other.
         EXPECT_EQ("334 UGFzc3dvcmQ6", client.command("QUIT"));
         EXPECT_EQ("235 Authentication succeeded for AB\x13",
@@ -444,6 +444,58 @@ TEST(SmtpProtocolTest, AuthPlainAndLogin)
         EXPECT_EQ(SASL_LOGIN, session->lastAuth().mechanism);
         EXPECT_EQ("secret", session->lastAuth().password);
     }
+    {
+        // An initial response is the user name: only the password is asked
+        // for ("=" is an empty initial response, so both are).
+        TestClient client(server.address());
+        client.reply();
+        client.command("EHLO client.example");
+        EXPECT_EQ("334 VXNlcm5hbWU6", client.command("AUTH LOGIN ="));
+        EXPECT_EQ("501 Authentication cancelled", client.command("*"));
+        EXPECT_EQ("334 UGFzc3dvcmQ6", client.command("AUTH LOGIN " + base64("alice")));
+        EXPECT_EQ("235 Authentication succeeded for alice", client.command(base64("secret")));
+        EXPECT_EQ("221 Bye", client.command("QUIT"));
+        base::SharedPtr<RecordingListener> session = server.session(2);
+        ASSERT_TRUE(session->waitForDisconnect());
+        EXPECT_EQ(SASL_LOGIN, session->lastAuth().mechanism);
+        EXPECT_EQ("alice", session->lastAuth().authcid);
+        EXPECT_EQ("secret", session->lastAuth().password);
+    }
+}
+
+// A listener that refuses without a reply of its own must not leave the
+// 250 "OK" that stands before the verdict (nor a challenge) for the client.
+TEST(SmtpProtocolTest, AuthRefusedWithoutAReplyGetsTheFailureReply)
+{
+    TestServer::Options o = options(fullConfig());
+    o.config.auth.maxFailures = 10;
+    std::atomic<int> attempts(0);
+    o.verdict = [&attempts](const std::string& event, SmtpResponse& response) -> unsigned int {
+        if (event != "auth")
+            return 0;
+        // Every other refusal comes with a positive reply: no answer either.
+        if (++attempts % 2 == 0)
+            response.setReply(235, "Authentication succeeded");
+        return 1;
+    };
+    TestServer server(o);
+    TestClient client(server.address());
+    client.reply();
+    client.command("EHLO client.example");
+    const std::string failed = "501 Authentication credentials invalid";
+    EXPECT_EQ(failed, client.command("AUTH PLAIN " + base64(std::string("\0user\0wrong", 11))));
+    EXPECT_EQ("334 ", client.command("AUTH PLAIN"));
+    EXPECT_EQ(failed, client.command(base64(std::string("\0user\0wrong", 11))));
+    EXPECT_EQ("334 VXNlcm5hbWU6", client.command("AUTH LOGIN"));
+    EXPECT_EQ("334 UGFzc3dvcmQ6", client.command(base64("user")));
+    EXPECT_EQ(failed, client.command(base64("wrong")));
+    EXPECT_EQ("334 UGFzc3dvcmQ6", client.command("AUTH LOGIN " + base64("user")));
+    EXPECT_EQ(failed, client.command(base64("wrong")));
+    // The session goes on, unauthenticated.
+    EXPECT_EQ("334 ", client.command("AUTH PLAIN"));
+    EXPECT_EQ("501 Authentication cancelled", client.command("*"));
+    EXPECT_EQ("221 Bye", client.command("QUIT"));
+    EXPECT_EQ(4, attempts.load());
 }
 
 TEST(SmtpProtocolTest, RefusedAuthAttemptsCloseTheConnection)

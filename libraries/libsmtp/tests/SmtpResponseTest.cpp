@@ -46,6 +46,8 @@ std::string read(const std::string& input, SmtpResponse& response)
         outcome = "MatchFailed: " + e.message();
     } catch (const io::ParseFailed& e) {
         outcome = "ParseFailed: " + e.message();
+    } catch (const io::IoException& e) {
+        outcome = "IoException: " + e.message();
     } catch (const debug::Exception& e) {
         outcome = "Exception: " + e.message();
     }
@@ -164,25 +166,32 @@ TEST(SmtpResponseTest, ReadsReplies)
         {"250-a\r\n251 b\r\nNEXT", "251|a|b / NEXT"},
         {"250\r\n", "250|"},
         {"250\n", "250|"},
-        {"250\r", "250|"},
         {"250 \r\n", "250|"},
         {"250-a\r\n250\r\n", "250|a|"},
-        {"220 ready", "220|ready"},
-        {"220", "220"},
-        {"250-a\r\n250", "250|a"},
         {"250-a\n250 b\r250 c\r\n", "250|a|b / 250 c\r\n"},
         {"250xfirst\n250 second\n", "250|first|second"},
         {"0250 ok\r\n", "250|ok"},
         {"abc\r\n", "MatchFailed: Number expected / abc\r\n"},
-        {"", "MatchFailed: Number expected"},
-        {"250-a\r\n", "MatchFailed: Number expected"},
         {"250-a\r\nxyz\r\n", "MatchFailed: Number expected / xyz\r\n"},
         {"99999999999 x\r\n", "ParseFailed: Number overflow / 9 x\r\n"},
-        {"250 ", "ParseFailed: Premature EOF"},
         {"700 x\r\n", "Exception: Invalid smtp response code"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(read(c.input), c.expected) << c.input;
+}
+
+// A connection cut anywhere before the line end of the last line: inside
+// the code, after it, inside the text, between a CR and its LF, or before
+// the last line of a multi-line reply.
+TEST(SmtpResponseTest, AReplyCutByTheEndOfInputIsAConnectionFailure)
+{
+    for (const std::string input : {"", "2", "25", "250", "250 ", "250 qu", "250 queued\r", "250\r", "220-mx\r\n",
+                                    "220-mx\r\n2", "220-mx\r\n220", "220-mx\r\n220 ready", "220-mx\n220-a\r"}) {
+        SmtpResponse response;
+        response.setReply(421, "before");
+        EXPECT_EQ(read(input, response), "IoException: Premature EOF") << input;
+        EXPECT_EQ(written(response), "421 before\r\n") << input;
+    }
 }
 
 TEST(SmtpResponseTest, FailedReadsLeaveTheResponse)
