@@ -1,11 +1,12 @@
 // The sink that appends to a file whose name is a DateTime format pattern
 // taken at the local time of each message, so that a pattern with date
 // directives starts a new file when the date changes, with no state kept
-// between messages. Each message opens the file (write, append, create,
-// permissions rw for all less the umask), writes one line
-// "<timestamp> [<LEVEL>] <text>", flushes and closes it. Missing
-// directories are created (rwx for all less the umask). Failures are the
-// IoExceptions of the file system; check() raises them, log() drops them.
+// between messages. Each message opens the file (LogFile: append, never
+// through a symbolic link, created 0640 and missing directories 0750
+// whatever the umask), writes one line "<timestamp> [<LEVEL>] <text>" and
+// closes it; reopening per line is what lets the file be rotated under a
+// running daemon. Failures are the IoExceptions of the system calls;
+// check() raises them, log() drops them.
 #pragma once
 
 #include "liblog/FileConfig.h"

@@ -5,7 +5,9 @@
 // skipped without traffic for failedTimeout. The first socket that opens
 // is handed, with the attempt's time-out, to the Helper, a copyable
 // function object that makes the product (a greeted client, say) or
-// throws; its product is the result of connect.
+// throws; its product is the result of connect. A Helper that also takes
+// a HostPort is given the server the socket was opened for (a TLS client
+// checks the certificate against that name).
 //
 // Fails with io::IoException "No server available", followed by ": " and
 // the last failure's text when there was one. A name that does not resolve
@@ -53,7 +55,12 @@ template <class Helper>
 class PrioritySocketFactory {
 public:
     typedef std::map<std::uint32_t, std::list<HostPort>> Servers;
-    typedef std::invoke_result_t<Helper&, base::SharedPtr<Socket>, const base::Timeout&> Product;
+    static constexpr bool HELPER_TAKES_HOST =
+        std::is_invocable_v<Helper&, base::SharedPtr<Socket>, const base::Timeout&, const HostPort&>;
+    typedef typename std::conditional_t<
+        HELPER_TAKES_HOST,
+        std::invoke_result<Helper&, base::SharedPtr<Socket>, const base::Timeout&, const HostPort&>,
+        std::invoke_result<Helper&, base::SharedPtr<Socket>, const base::Timeout&>>::type Product;
 
     // Seconds.
     static constexpr double DEFAULT_CONNECT_TIMEOUT = 30.0;
@@ -113,7 +120,11 @@ public:
                     lock.unlock();
                     std::string error;
                     try {
-                        return m_maker(m_socketFactory->open(address, SocketAddress(), timeout), timeout);
+                        base::SharedPtr<Socket> socket = m_socketFactory->open(address, SocketAddress(), timeout);
+                        if constexpr (HELPER_TAKES_HOST)
+                            return m_maker(socket, timeout, host);
+                        else
+                            return m_maker(socket, timeout);
                     } catch (const debug::Exception& e) {
                         error = e.message();
                     } catch (...) {

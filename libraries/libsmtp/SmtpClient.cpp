@@ -46,15 +46,17 @@ private:
 
 } // namespace
 
-SmtpClient::SmtpClient(base::SharedPtr<net::Socket> socket, const SmtpClientConfig& config)
-    : m_config(config), m_client(socket, config.commandTimeout)
+SmtpClient::SmtpClient(base::SharedPtr<net::Socket> socket, const SmtpClientConfig& config,
+                       const std::string& serverName)
+    : m_config(config), m_client(socket, config.commandTimeout, serverName)
 {
     init();
 }
 
 SmtpClient::SmtpClient(base::SharedPtr<net::Socket> socket,
-                       base::SharedPtr<ssl::SecureSocketManager> manager, const SmtpClientConfig& config)
-    : m_config(config), m_client(socket, manager, config.commandTimeout)
+                       base::SharedPtr<ssl::SecureSocketManager> manager, const SmtpClientConfig& config,
+                       const std::string& serverName)
+    : m_config(config), m_client(socket, manager, config.commandTimeout, serverName)
 {
     init();
 }

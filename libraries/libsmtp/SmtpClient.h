@@ -50,10 +50,12 @@ namespace smtp {
 class SmtpClient {
 public:
     // Reads the greeting; "SMTP server not ready" when it is not 2xx.
-    SmtpClient(base::SharedPtr<net::Socket> socket, const SmtpClientConfig& config);
+    // serverName: the server's name for TLS (SmtpClientBase).
+    SmtpClient(base::SharedPtr<net::Socket> socket, const SmtpClientConfig& config,
+               const std::string& serverName = std::string());
     // TLS from the first byte; the envelope's protocol gets no TLS bit.
     SmtpClient(base::SharedPtr<net::Socket> socket, base::SharedPtr<ssl::SecureSocketManager> manager,
-               const SmtpClientConfig& config);
+               const SmtpClientConfig& config, const std::string& serverName = std::string());
     ~SmtpClient();
 
     SmtpClient(const SmtpClient&) = delete;

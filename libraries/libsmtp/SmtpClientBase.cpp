@@ -114,8 +114,9 @@ std::list<std::string> combine(const std::string& word, const std::vector<std::s
 
 } // namespace
 
-SmtpClientBase::SmtpClientBase(base::SharedPtr<net::Socket> socket, const base::Timeout& timeout)
-    : m_socket(socket), m_timeout(timeout), m_failed(false)
+SmtpClientBase::SmtpClientBase(base::SharedPtr<net::Socket> socket, const base::Timeout& timeout,
+                               const std::string& serverName)
+    : m_socket(socket), m_timeout(timeout), m_serverName(serverName), m_failed(false)
 {
     setNoDelay(*m_socket);
     setStreams(m_socket);
@@ -124,8 +125,8 @@ SmtpClientBase::SmtpClientBase(base::SharedPtr<net::Socket> socket, const base::
 
 SmtpClientBase::SmtpClientBase(base::SharedPtr<net::Socket> socket,
                                base::SharedPtr<ssl::SecureSocketManager> manager,
-                               const base::Timeout& timeout)
-    : m_socket(socket), m_timeout(timeout), m_failed(false)
+                               const base::Timeout& timeout, const std::string& serverName)
+    : m_socket(socket), m_timeout(timeout), m_serverName(serverName), m_failed(false)
 {
     setNoDelay(*m_socket);
     setStreams(m_socket);
@@ -482,7 +483,7 @@ void SmtpClientBase::tlsUpgrade(base::SharedPtr<ssl::SecureSocketManager> manage
 {
     base::SharedPtr<ssl::SecureSocket> secure;
     try {
-        secure = manager->open(m_socket, m_timeout);
+        secure = manager->open(m_socket, m_timeout, m_serverName);
     } catch (...) {
         markFailed();
         throw;

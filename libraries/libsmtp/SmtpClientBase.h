@@ -68,10 +68,15 @@ public:
     // attributes into.
     static constexpr std::size_t MAX_COMMAND_LINE = 512;
 
-    SmtpClientBase(base::SharedPtr<net::Socket> socket, const base::Timeout& timeout);
+    // serverName: the name of the server connected to, given to every TLS
+    // handshake (SNI, and the certificate's name when the TLS context
+    // verifies); empty: none.
+    SmtpClientBase(base::SharedPtr<net::Socket> socket, const base::Timeout& timeout,
+                   const std::string& serverName = std::string());
     // TLS from the first byte: the handshake runs before the greeting.
     SmtpClientBase(base::SharedPtr<net::Socket> socket,
-                   base::SharedPtr<ssl::SecureSocketManager> manager, const base::Timeout& timeout);
+                   base::SharedPtr<ssl::SecureSocketManager> manager, const base::Timeout& timeout,
+                   const std::string& serverName = std::string());
     ~SmtpClientBase();
 
     SmtpClientBase(const SmtpClientBase&) = delete;
@@ -157,6 +162,7 @@ private:
     base::SharedPtr<io::InputStream> m_in;
     base::SharedPtr<io::OutputStream> m_out;
     base::Timeout m_timeout;
+    std::string m_serverName;
     SmtpResponse m_response;
     std::string m_banner;
     base::UniquePtr<SmtpDataEncoder> m_encoder;

@@ -1,6 +1,7 @@
 #include "libsmtp/SmtpClientFactory.h"
 
 #include "libbase/Destructor.h"
+#include "libnet/HostPort.h"
 #include "libnet/PrioritySocketFactory.h"
 #include "libnet/Socket.h"
 #include "libssl/SecureSocketManager.h"
@@ -43,21 +44,23 @@ struct SmtpClientWrapper {
 
 class SmtpClientFactory::Implementation {
 public:
-    // Called by the connector with each opened socket; refers to the
-    // factory's command list and TLS context, so that what is added later
-    // applies to every client made afterwards.
+    // Called by the connector with each opened socket and the server it
+    // was opened for; refers to the factory's command list and TLS
+    // context, so that what is added later applies to every client made
+    // afterwards.
     struct Helper {
         SmtpClientConfig client;
         const base::SharedPtr<SmtpCommands>* commands;
         const base::SharedPtr<ssl::SecureSocketManager>* manager;
 
-        base::SharedPtr<SmtpClient> operator()(base::SharedPtr<net::Socket> socket, const base::Timeout&)
+        base::SharedPtr<SmtpClient> operator()(base::SharedPtr<net::Socket> socket, const base::Timeout&,
+                                               const net::HostPort& server)
         {
             base::UniquePtr<SmtpClient> made;
             if (manager->empty())
-                made = base::make_unique<SmtpClient>(socket, client);
+                made = base::make_unique<SmtpClient>(socket, client, server.host());
             else
-                made = base::make_unique<SmtpClient>(socket, *manager, client);
+                made = base::make_unique<SmtpClient>(socket, *manager, client, server.host());
             // A client whose start-up failed is closed after the handler.
             std::exception_ptr failure;
             try {

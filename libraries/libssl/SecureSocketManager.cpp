@@ -15,11 +15,15 @@
 #include "libssl/PrivateKey.h"
 #include "libssl/SecureSocketManagerImpl.h"
 #include "libssl/SslLibrary.h"
+#include "libssl/TlsError.h"
 #include "libssl/UpgradeSocketDecorator.h"
 
 #include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 
 #include <cstdint>
+#include <string>
 
 namespace tamrix {
 namespace ssl {
@@ -48,6 +52,32 @@ void check(int result)
 {
     if (result != 1)
         throw OpenSslErrorStack().toTlsError(__FILE__, __LINE__);
+}
+
+// The server meant, on a client connection before its handshake. An
+// address is checked as an address and never sent as SNI, which carries
+// host names only.
+void expectServer(SSL* ssl, const std::string& hostName, bool verifying)
+{
+    ASN1_OCTET_STRING* address = a2i_IPADDRESS(hostName.c_str());
+    const bool literal = address != nullptr;
+    ASN1_OCTET_STRING_free(address);
+    if (!literal) {
+        OpenSslErrorStack::clear();
+        check(static_cast<int>(SSL_set_tlsext_host_name(ssl, hostName.c_str())));
+    }
+    if (!verifying)
+        return;
+    X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
+    OpenSslErrorStack::clear();
+    if (literal) {
+        check(X509_VERIFY_PARAM_set1_ip_asc(param, hostName.c_str()));
+        return;
+    }
+    // "f*.example.org" is refused, as by browsers and RFC 9525.
+    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    // With the length: a name with a NUL inside is refused, not cut short.
+    check(X509_VERIFY_PARAM_set1_host(param, hostName.data(), hostName.size()));
 }
 
 } // namespace
@@ -121,7 +151,8 @@ TlsParty SecureSocketManager::party() const
 
 base::SharedPtr<SecureSocket> SecureSocketManager::open(base::SharedPtr<net::Socket> socket,
                                                         const base::Timeout& connectTimeout,
-                                                        const base::Timeout& shutdownTimeout)
+                                                        const base::Timeout& shutdownTimeout,
+                                                        const std::string& hostName)
 {
     DefaultSecureSocket* created = new DefaultSecureSocket(socket);
     // Until the handshake is done the socket goes without a closing
@@ -141,10 +172,25 @@ base::SharedPtr<SecureSocket> SecureSocketManager::open(base::SharedPtr<net::Soc
     state.shutdownDone = false;
     state.party = m_impl->config.tlsParty;
     state.shutdownTimeout = shutdownTimeout;
+    const VerifyMode mode = m_impl->config.verifyPeer;
+    const bool verifying = mode == VERIFY_OPTIONAL || mode == VERIFY_REQUIRED;
+    if (state.party == TLS_CLIENT && !hostName.empty())
+        expectServer(ssl, hostName, verifying);
 
     switch (state.party) {
     case TLS_CLIENT:
-        pending->open(connectTimeout, TlsClientTag());
+        try {
+            pending->open(connectTimeout, TlsClientTag());
+        } catch (const TlsError& e) {
+            // OpenSSL queues only "certificate verify failed"; why it
+            // failed (an unknown issuer, another host's name) is in the
+            // verification result.
+            const OpenSslVerifyError result(ssl);
+            if (!verifying || result.code == X509_V_OK)
+                throw;
+            throw TlsError(e.message() + ": " + result.toTlsError(__FILE__, __LINE__).message(), __FILE__,
+                           __LINE__);
+        }
         break;
     case TLS_SERVER:
         pending->open(connectTimeout, TlsServerTag());
@@ -158,8 +204,7 @@ base::SharedPtr<SecureSocket> SecureSocketManager::open(base::SharedPtr<net::Soc
         established,
         base::make_counter_from_dtor(base::make_destructor(established, DefaultSecureSocket::Delete())));
 
-    const VerifyMode mode = m_impl->config.verifyPeer;
-    if (mode == VERIFY_OPTIONAL || mode == VERIFY_REQUIRED) {
+    if (verifying) {
         const OpenSslVerifyError result(ssl);
         if (result.code != 0)
             throw result.toTlsError(__FILE__, __LINE__);
@@ -172,9 +217,10 @@ base::SharedPtr<SecureSocket> SecureSocketManager::open(base::SharedPtr<net::Soc
 }
 
 base::SharedPtr<SecureSocket> SecureSocketManager::open(base::SharedPtr<net::Socket> socket,
-                                                        const base::Timeout& connectTimeout)
+                                                        const base::Timeout& connectTimeout,
+                                                        const std::string& hostName)
 {
-    return open(socket, connectTimeout, DEFAULT_SHUTDOWN_TIMEOUT);
+    return open(socket, connectTimeout, DEFAULT_SHUTDOWN_TIMEOUT, hostName);
 }
 
 base::SharedPtr<SecureSocket> SecureSocketManager::open(base::SharedPtr<net::Socket> socket)

@@ -2,7 +2,8 @@
 // which TLS sockets are made: open lays a TLS socket over a connected plain
 // socket, runs the handshake for the configured side within a time-out,
 // checks the peer's certificate as configured (VERIFY_OPTIONAL and
-// VERIFY_REQUIRED: the verification result must be success), lays the
+// VERIFY_REQUIRED: the verification result must be success; a client given
+// the server's name also checks that the certificate is for it), lays the
 // registered decorators around it and returns it. The same call serves TLS
 // on connect and the STARTTLS upgrade: the plain socket stays underneath,
 // and whatever the caller buffered of it is simply no longer read.
@@ -21,6 +22,8 @@
 #include "libbase/Timeout.h"
 #include "libbase/UniquePtr.h"
 #include "libssl/SecureSocketConfig.h"
+
+#include <string>
 
 namespace tamrix {
 namespace io {
@@ -58,11 +61,21 @@ public:
 
     TlsParty party() const;
 
+    // hostName, on a client: the name (or address text) of the server
+    // meant. A name goes out as SNI (an address does not); with
+    // VERIFY_REQUIRED the certificate must also be for it (OpenSSL's check:
+    // subjectAltName first, CN only without one, no case, a wildcard only
+    // as a whole left-most label), else the handshake's TlsError ends in
+    // OpenSSL's verification text, "hostname mismatch (62)" or "IP address
+    // mismatch (64)". Empty: no SNI, and the chain alone decides. A server
+    // ignores it.
     base::SharedPtr<SecureSocket> open(base::SharedPtr<net::Socket> socket,
                                        const base::Timeout& connectTimeout,
-                                       const base::Timeout& shutdownTimeout);
+                                       const base::Timeout& shutdownTimeout,
+                                       const std::string& hostName = std::string());
     base::SharedPtr<SecureSocket> open(base::SharedPtr<net::Socket> socket,
-                                       const base::Timeout& connectTimeout);
+                                       const base::Timeout& connectTimeout,
+                                       const std::string& hostName = std::string());
     base::SharedPtr<SecureSocket> open(base::SharedPtr<net::Socket> socket);
 
     void addSecureSocketDecorator(base::SharedPtr<SecureSocketDecorator> decorator);

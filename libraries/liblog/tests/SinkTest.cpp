@@ -145,7 +145,6 @@ TEST(SinkTest, SinkSetRangeCoversItsSinksWithinTheConfigRange)
 TEST(SinkTest, FileSinkCreatesDirectoriesAndAppendsLines)
 {
     TempDirectory tmp;
-    const Umask mask(022);
     const std::string dir = tmp.path() + "/a/b/c";
     File sink(fileConfig(dir + "/mail-%Y.log", "<stamp>"));
     sink.log(levels::NOTICE, "first");
@@ -153,9 +152,6 @@ TEST(SinkTest, FileSinkCreatesDirectoriesAndAppendsLines)
 
     const std::string file = dir + "/mail-" + localNow("%Y") + ".log";
     EXPECT_EQ(readFile(file), "<stamp> [NOTICE] first\n<stamp> [EMERGENCY] second\n");
-    EXPECT_EQ(modeOf(file), 0644u);
-    for (const std::string& d : {tmp.path() + "/a", tmp.path() + "/a/b", dir})
-        EXPECT_EQ(modeOf(d), 0755u) << d;
 
     // The path form: the default timestamp format.
     File plain(io::Path(tmp.path() + "/plain.log"));
@@ -163,6 +159,53 @@ TEST(SinkTest, FileSinkCreatesDirectoriesAndAppendsLines)
     EXPECT_TRUE(std::regex_match(
         readFile(tmp.path() + "/plain.log"),
         std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\[INFO\\] text\n")));
+}
+
+TEST(SinkTest, FileSinkModesDoNotDependOnTheUmask)
+{
+    // 0: what a daemon started without a umask has; 077: bits the sink must
+    // not lose on what it creates either.
+    for (const mode_t umaskValue : {mode_t(0), mode_t(022), mode_t(077)}) {
+        TempDirectory tmp;
+        const Umask mask(umaskValue);
+        File sink(fileConfig(tmp.path() + "/a/b/mail.log", "t"));
+        sink.log(levels::INFO, "line");
+        EXPECT_EQ(modeOf(tmp.path() + "/a/b/mail.log"), 0640u) << umaskValue;
+        EXPECT_EQ(modeOf(tmp.path() + "/a"), 0750u) << umaskValue;
+        EXPECT_EQ(modeOf(tmp.path() + "/a/b"), 0750u) << umaskValue;
+
+        // What exists already keeps the mode its owner gave it.
+        ::chmod((tmp.path() + "/a/b/mail.log").c_str(), 0600);
+        ::chmod((tmp.path() + "/a").c_str(), 0700);
+        sink.log(levels::INFO, "again");
+        EXPECT_EQ(modeOf(tmp.path() + "/a/b/mail.log"), 0600u) << umaskValue;
+        EXPECT_EQ(modeOf(tmp.path() + "/a"), 0700u) << umaskValue;
+        EXPECT_EQ(readFile(tmp.path() + "/a/b/mail.log"), "t [INFO] line\nt [INFO] again\n");
+    }
+}
+
+TEST(SinkTest, FileSinkNeverWritesThroughASymbolicLink)
+{
+    TempDirectory tmp;
+    std::ofstream(tmp.path() + "/victim") << "precious\n";
+    File sink(fileConfig(tmp.path() + "/logs/mail.log", "t"));
+    sink.log(levels::INFO, "before");
+    // Planted where the next line's file belongs, as rotation leaves room
+    // for: dangling (the sink would create the target) and to a file.
+    std::filesystem::remove(tmp.path() + "/logs/mail.log");
+    std::filesystem::create_symlink(tmp.path() + "/created", tmp.path() + "/logs/mail.log");
+    sink.log(levels::INFO, "planted");
+    EXPECT_EQ(readFile(tmp.path() + "/created"), "<missing>");
+    std::filesystem::remove(tmp.path() + "/logs/mail.log");
+    std::filesystem::create_symlink(tmp.path() + "/victim", tmp.path() + "/logs/mail.log");
+    sink.log(levels::INFO, "planted");
+    EXPECT_EQ(readFile(tmp.path() + "/victim"), "precious\n");
+    try {
+        sink.check();
+        FAIL() << "check through a link";
+    } catch (const io::IoException& e) {
+        EXPECT_EQ(e.message(), "open: Too many levels of symbolic links");
+    }
 }
 
 TEST(SinkTest, FileNameFollowsTheClock)

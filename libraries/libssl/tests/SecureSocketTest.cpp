@@ -246,6 +246,9 @@ TEST_F(SecureSocketTest, ClientVerifiesTheServerAgainstItsStore)
         FAIL() << "untrusted server accepted";
     } catch (const TlsError& e) {
         EXPECT_NE(std::string::npos, e.message().find("certificate verify failed")) << e.message();
+        // And why, from the verification result.
+        EXPECT_NE(std::string::npos, e.message().find(": unable to get local issuer certificate (20)"))
+            << e.message();
     }
     EXPECT_NE("", tlsErrorOf(accepted));
 }
