@@ -396,8 +396,29 @@ public:
         }
     }
 
+    // Moves the top-level nodes of source, in order, to the end of the
+    // children of position's node; at the end position (no node) to the end
+    // of the top level. Source ends empty. Both trees must use equal
+    // allocators.
+    void splice(iterator position, Tree& source)
+    {
+        TAMRIX_ASSERT(&source != this);
+        node_base_type* parent = appendParent(position);
+        while (node_type* moved = source.firstChild) {
+            unlink(moved);
+            inject(moved, parent, parent->lastChild, nullptr);
+        }
+    }
+
 private:
     typedef std::allocator_traits<allocator_type> traits;
+
+    // The parent that append and splice add below.
+    node_base_type* appendParent(iterator position)
+    {
+        node_base_type* parent = position.node();
+        return parent ? parent : this;
+    }
 
     static node_type* leftmostLeaf(node_type* current)
     {
@@ -421,9 +442,7 @@ private:
 
     iterator appendNode(iterator position, node_type* created)
     {
-        node_base_type* parent = position.node();
-        if (!parent)
-            parent = this;
+        node_base_type* parent = appendParent(position);
         try {
             inject(created, parent, parent->lastChild, nullptr);
         } catch (...) {

@@ -16,7 +16,8 @@ namespace {
 
 typedef base::Tree<std::string> StringTree;
 
-std::vector<std::string> preOrder(const StringTree& tree)
+template <class Tree>
+std::vector<std::string> preOrder(const Tree& tree)
 {
     return std::vector<std::string>(tree.begin(), tree.end());
 }
@@ -322,4 +323,78 @@ TEST(TreeTest, RemoveFreesSubtreeAndRelinksNeighbours)
         EXPECT_EQ(root.node()->size(), 1u);
     }
     EXPECT_EQ(live, 0);
+}
+
+TEST(TreeTest, SpliceAtPreOrderPositionAppendsBelowNodeOrTopLevel)
+{
+    long live = 0;
+    typedef base::Tree<std::string, CountingAllocator<std::string>> CountedTree;
+    CountingAllocator<std::string> alloc(&live);
+    {
+        CountedTree tree(alloc);
+        CountedTree::iterator root = tree.append(tree.end(), "root");
+        tree.append(root, "a");
+        CountedTree::iterator after = tree.append(tree.end(), "after");
+
+        CountedTree source(alloc);
+        CountedTree::iterator x = source.append(source.end(), "x");
+        source.append(x, "x1");
+        source.append(source.end(), "y");
+        // Below a node: after its existing children, with their subtrees.
+        tree.splice(root, source);
+        EXPECT_TRUE(source.empty());
+        EXPECT_EQ(preOrder(tree),
+                  (std::vector<std::string>{"root", "a", "x", "x1", "y", "after"}));
+        EXPECT_EQ(x.node()->parent, root.node());
+        EXPECT_EQ(root.node()->lastChild->value, "y");
+
+        // At the end position: after the last top-level node.
+        source.append(source.end(), "z");
+        tree.splice(tree.end(), source);
+        EXPECT_EQ(after.node()->next->value, "z");
+        EXPECT_EQ(tree.lastChild->parent, &tree);
+
+        // An empty source changes nothing.
+        tree.splice(root, source);
+        tree.splice(tree.end(), source);
+        EXPECT_EQ(preOrder(tree),
+                  (std::vector<std::string>{"root", "a", "x", "x1", "y", "after", "z"}));
+        EXPECT_EQ(live, 7);
+
+        try {
+            tree.splice(root, tree);
+            ADD_FAILURE();
+        } catch (const debug::AssertionFailed& e) {
+            EXPECT_EQ(e.message(), "Assertion '&source != this' failed");
+        }
+        EXPECT_EQ(tree.size(), 7u);
+    }
+    EXPECT_EQ(live, 0);
+}
+
+TEST(TreeTest, InjectingALinkedNodeLeavesBothTreesUnchanged)
+{
+    StringTree first;
+    StringTree::iterator a = first.append(first.end(), "a");
+    first.append(a, "a1");
+    first.append(first.end(), "b");
+    StringTree second;
+    StringTree::iterator c = second.append(second.end(), "c");
+    second.append(c, "c1");
+    // Two top-level nodes with one child each.
+    EXPECT_EQ(second.append(second.end(), "d").node()->size(), 0u);
+    second.append(StringTree::iterator(&second, second.lastChild), "d1");
+    EXPECT_EQ(second.size(), 4u);
+
+    try {
+        first.inject(c.node(), &first, first.lastChild, nullptr);
+        ADD_FAILURE();
+    } catch (const debug::AssertionFailed& e) {
+        EXPECT_EQ(e.message(),
+                  "Assertion 'node != 0 && node->parent == 0 && node->prev == 0 && "
+                  "node->next == 0' failed");
+    }
+    EXPECT_EQ(preOrder(first), (std::vector<std::string>{"a", "a1", "b"}));
+    EXPECT_EQ(preOrder(second), (std::vector<std::string>{"c", "c1", "d", "d1"}));
+    EXPECT_EQ(c.node()->parent, &second);
 }

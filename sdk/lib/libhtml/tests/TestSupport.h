@@ -1,20 +1,20 @@
 // Helpers of the HTML library's tests: an event recorder over the
 // tokeniser, the tokeniser's plain algorithm (read every construct from its
-// "<", without position caches) as a reference, tree dumps, CPU time, runs on
-// a small thread stack, and the heap counter of HeapCounter.cpp.
+// "<", without position caches) as a reference, tree dumps, CPU time, and
+// the shared small-stack runner and heap counter.
 #pragma once
 
+#include "libbase/tests/support/HeapCounter.h"
+#include "libbase/tests/support/RunOnStack.h"
 #include "libhtml/DocumentParser.h"
 #include "libhtml/MemoryStream.h"
 #include "libhtml/Node.h"
 #include "libhtml/ParseFailure.h"
 #include "libhtml/StreamParser.h"
 
-#include <pthread.h>
 #include <time.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -335,34 +335,12 @@ inline double cpuBudget(double release)
 #endif
 }
 
-// Runs work on a thread with the given stack; false if it could not start.
-inline bool runOnStack(std::size_t stackBytes, const std::function<void()>& work)
-{
-    pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) != 0)
-        return false;
-    pthread_attr_setstacksize(&attributes, stackBytes);
-    pthread_t thread;
-    const std::function<void()>* argument = &work;
-    const int started = pthread_create(
-        &thread, &attributes,
-        [](void* w) -> void* {
-            (*static_cast<const std::function<void()>*>(w))();
-            return nullptr;
-        },
-        const_cast<std::function<void()>*>(argument));
-    pthread_attr_destroy(&attributes);
-    if (started != 0)
-        return false;
-    pthread_join(thread, nullptr);
-    return true;
-}
-
-// HeapCounter.cpp: bytes held through operator new, and the highest value
-// since the last resetPeak().
-std::uint64_t heapInUse();
-std::uint64_t heapPeak();
-void resetHeapPeak();
+// The shared test helpers: runs on a small thread stack, and the heap
+// counter, whose operators HeapCounter.cpp takes in.
+using ::tamrix::test::heapInUse;
+using ::tamrix::test::heapPeak;
+using ::tamrix::test::resetHeapPeak;
+using ::tamrix::test::runOnStack;
 
 } // namespace test
 } // namespace html

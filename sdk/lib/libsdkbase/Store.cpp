@@ -1,0 +1,9 @@
+#include "libsdkbase/Store.h"
+
+namespace tamrix {
+namespace sdkbase {
+
+Store::~Store() = default;
+
+} // namespace sdkbase
+} // namespace tamrix
