@@ -1,5 +1,7 @@
 #include "libsmtp/SmtpDataReader.h"
 
+#include "SmtpTestSupport.h"
+
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
 #include "libio/MemoryDevice.h"
@@ -13,14 +15,6 @@ using namespace tamrix;
 using namespace tamrix::smtp;
 
 namespace {
-
-std::string visible(const std::string& bytes)
-{
-    std::string out;
-    for (char c : bytes)
-        out += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
-    return out;
-}
 
 // What RFC 5321 makes of the input, written plainly: the data ends at the
 // first CR LF "." CR LF (the start counting as after CR LF), and a dot
@@ -116,12 +110,12 @@ TEST(SmtpDataReaderTest, EndOfDataAndDotUnstuffing)
         {"", "<open>"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(visible(c.content), visible(decode(c.input, 4096))) << visible(c.input);
-        EXPECT_EQ(visible(c.content), visible(expected(c.input))) << visible(c.input);
+        EXPECT_EQ(test::visible(c.content), test::visible(decode(c.input, 4096))) << test::visible(c.input);
+        EXPECT_EQ(test::visible(c.content), test::visible(expected(c.input))) << test::visible(c.input);
     }
     std::string rest;
-    EXPECT_EQ("a\\r\\n", visible(decode("a\r\n.\r\nQUIT\r\n", 4096, &rest)));
-    EXPECT_EQ("QUIT\\r\\n", visible(rest));
+    EXPECT_EQ("a\\r\\n", test::visible(decode("a\r\n.\r\nQUIT\r\n", 4096, &rest)));
+    EXPECT_EQ("QUIT\\r\\n", test::visible(rest));
 }
 
 TEST(SmtpDataReaderTest, PiecesRespectTheCapacityAndSkipFindsTheSameEnd)
@@ -140,9 +134,9 @@ TEST(SmtpDataReaderTest, PiecesRespectTheCapacityAndSkipFindsTheSameEnd)
         std::string rest;
         const std::string content = decode(input, capacity, &rest, &largest);
         EXPECT_LE(largest, capacity);
-        EXPECT_EQ(visible(expected(input)), visible(content)) << visible(input);
+        EXPECT_EQ(test::visible(expected(input)), test::visible(content)) << test::visible(input);
         const std::string skippedRest = skipped(input, 1 + random() % 3);
-        EXPECT_EQ(visible(content == "<open>" ? content : rest), visible(skippedRest)) << visible(input);
+        EXPECT_EQ(test::visible(content == "<open>" ? content : rest), test::visible(skippedRest)) << test::visible(input);
     }
 }
 

@@ -11,7 +11,7 @@ namespace {
 // added with the recipient arguments given (none for every recipient; an
 // address; or a domain pattern and its flags).
 template <class Block, class... Recipient>
-void applyEntries(const Block& block, policy::BlacklistConfig& store, const Recipient&... recipient)
+void applyEntries(const Block& block, config::policy::BlacklistConfig& store, const Recipient&... recipient)
 {
     for (const SenderIpsSection& clients : block.senderIps)
         for (const net::Netmask& network : clients.sources)
@@ -26,7 +26,7 @@ void applyEntries(const Block& block, policy::BlacklistConfig& store, const Reci
 
 } // namespace
 
-void applyBlacklists(const BlacklistsSection& section, policy::BlacklistConfig& store)
+void applyBlacklists(const BlacklistsSection& section, config::policy::BlacklistConfig& store)
 {
     for (const RecipientBlacklistSection& block : section.recipients) {
         for (const net::EmailAddress& recipient : block.addresses)

@@ -17,7 +17,7 @@ namespace sorvane {
 namespace config {
 namespace parser {
 
-void applyBlacklists(const BlacklistsSection& section, policy::BlacklistConfig& store);
+void applyBlacklists(const BlacklistsSection& section, config::policy::BlacklistConfig& store);
 
 } // namespace parser
 } // namespace config

@@ -17,11 +17,11 @@ void batv_domain::parse(io::InputStream& stream) const
     namespace cs = tamrix::config::input_shims;
     m_domain.clear();
     m_flags = base::BitFlags<net::DomainScopeFlags, 32>();
-    m_policy = policy::BATV_ENFORCED;
+    m_policy = sorvane::policy::BATV_ENFORCED;
     stream >> is::commit(cs::domain_wildcard(m_domain, m_flags));
     // A failed policy word leaves the policy enforced.
     if (!io::tryparse(stream, is::sequential(cs::ws, batv_policy(m_policy))))
-        m_policy = policy::BATV_ENFORCED;
+        m_policy = sorvane::policy::BATV_ENFORCED;
 }
 
 } // namespace parser

@@ -19,14 +19,14 @@ namespace parser {
 class batv_domain : public io::input_shim {
 public:
     batv_domain(net::DomainName& domain, base::BitFlags<net::DomainScopeFlags, 32>& flags,
-                policy::BatvPolicy& policy)
+                sorvane::policy::BatvPolicy& policy)
         : m_domain(domain), m_flags(flags), m_policy(policy) {}
     void parse(io::InputStream& stream) const override;
 
 private:
     net::DomainName& m_domain;
     base::BitFlags<net::DomainScopeFlags, 32>& m_flags;
-    policy::BatvPolicy& m_policy;
+    sorvane::policy::BatvPolicy& m_policy;
 };
 
 } // namespace parser

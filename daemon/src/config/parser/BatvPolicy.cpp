@@ -10,10 +10,10 @@ namespace parser {
 
 void batv_policy::parse(io::InputStream& stream) const
 {
-    m_target = policy::BATV_ENFORCED;
+    m_target = sorvane::policy::BATV_ENFORCED;
     const std::string word = readLetters(stream);
     if (word == "optional")
-        m_target = policy::BATV_OPTIONAL;
+        m_target = sorvane::policy::BATV_OPTIONAL;
     else if (word != "enforced")
         throw io::MatchFailed("'optional' or 'enforced'", __FILE__, __LINE__);
 }

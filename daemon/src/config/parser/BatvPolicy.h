@@ -13,11 +13,11 @@ namespace parser {
 
 class batv_policy : public io::input_shim {
 public:
-    explicit batv_policy(policy::BatvPolicy& target) : m_target(target) {}
+    explicit batv_policy(sorvane::policy::BatvPolicy& target) : m_target(target) {}
     void parse(io::InputStream& stream) const override;
 
 private:
-    policy::BatvPolicy& m_target;
+    sorvane::policy::BatvPolicy& m_target;
 };
 
 } // namespace parser

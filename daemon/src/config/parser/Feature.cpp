@@ -14,7 +14,7 @@ namespace parser {
 void feature::parse(io::InputStream& stream) const
 {
     m_enabled = false;
-    policy::Feature category = policy::FEATURE_SPAM;
+    sorvane::policy::Feature category = sorvane::policy::FEATURE_SPAM;
     bool enabled = false;
     try {
         stream >> feature_category(category) >> tamrix::config::input_shims::ws

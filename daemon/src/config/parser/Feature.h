@@ -13,11 +13,11 @@ namespace parser {
 
 class feature : public io::input_shim {
 public:
-    feature(policy::Feature& target, bool& enabled) : m_target(target), m_enabled(enabled) {}
+    feature(sorvane::policy::Feature& target, bool& enabled) : m_target(target), m_enabled(enabled) {}
     void parse(io::InputStream& stream) const override;
 
 private:
-    policy::Feature& m_target;
+    sorvane::policy::Feature& m_target;
     bool& m_enabled;
 };
 

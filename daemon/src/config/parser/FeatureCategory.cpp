@@ -12,15 +12,15 @@ void feature_category::parse(io::InputStream& stream) const
 {
     const std::string word = readLetters(stream);
     if (word == "spam")
-        m_target = policy::FEATURE_SPAM;
+        m_target = sorvane::policy::FEATURE_SPAM;
     else if (word == "virus")
-        m_target = policy::FEATURE_VIRUS;
+        m_target = sorvane::policy::FEATURE_VIRUS;
     else if (word == "outbreak")
-        m_target = policy::FEATURE_OUTBREAK;
+        m_target = sorvane::policy::FEATURE_OUTBREAK;
     else if (word == "freezing")
-        m_target = policy::FEATURE_FREEZING;
+        m_target = sorvane::policy::FEATURE_FREEZING;
     else if (word == "hvs")
-        m_target = policy::FEATURE_HI;
+        m_target = sorvane::policy::FEATURE_HI;
     else
         throw io::MatchFailed("'spam', 'virus', 'outbreak', 'hvs' or 'freezing'", __FILE__,
                               __LINE__);

@@ -1,5 +1,5 @@
 // A scan-feature word ("spam", "virus", "outbreak", "freezing", "hvs", any
-// case) into a policy::Feature. Any other word is MatchFailed "'spam',
+// case) into a sorvane::policy::Feature. Any other word is MatchFailed "'spam',
 // 'virus', 'outbreak', 'hvs' or 'freezing' expected".
 #pragma once
 
@@ -13,11 +13,11 @@ namespace parser {
 
 class feature_category : public io::input_shim {
 public:
-    explicit feature_category(policy::Feature& target) : m_target(target) {}
+    explicit feature_category(sorvane::policy::Feature& target) : m_target(target) {}
     void parse(io::InputStream& stream) const override;
 
 private:
-    policy::Feature& m_target;
+    sorvane::policy::Feature& m_target;
 };
 
 } // namespace parser

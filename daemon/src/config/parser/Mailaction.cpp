@@ -83,7 +83,7 @@ void mailaction::parse(io::InputStream& stream) const
     std::string word;
     stream >> cs::keyword(word);
     if (word == "deliver") {
-        m_target = policy::Deliver();
+        m_target = sorvane::policy::Deliver();
     } else if (word == "deliverto") {
         blanks(stream);
         std::string text;
@@ -91,39 +91,39 @@ void mailaction::parse(io::InputStream& stream) const
             stream >> is::commit(is::sequence_not_of(text, " \r\n\t", 1, io::UNBOUNDED));
         if (text.find('@') == std::string::npos)
             throw io::ParseFailed("eMail address", __FILE__, __LINE__);
-        m_target = policy::Forward(net::EmailAddress(text));
+        m_target = sorvane::policy::Forward(net::EmailAddress(text));
     } else if (word == "delete") {
-        m_target = policy::Delete();
+        m_target = sorvane::policy::Delete();
     } else if (word == "reject") {
-        m_target = policy::Reject();
+        m_target = sorvane::policy::Reject();
     } else if (word == "addheader") {
         std::string name;
         blanks(stream);
         headerName(stream, name);
         blanks(stream);
         const std::string value = headerText(stream);
-        m_target = policy::AddHeader(name, value);
+        m_target = sorvane::policy::AddHeader(name, value);
     } else if (word == "removeheader") {
         std::string name;
         blanks(stream);
         headerName(stream, name);
-        m_target = policy::RemoveHeader(name);
+        m_target = sorvane::policy::RemoveHeader(name);
     } else if (word == "rewritesubject") {
         blanks(stream);
-        m_target = policy::RewriteSubject(headerText(stream));
+        m_target = sorvane::policy::RewriteSubject(headerText(stream));
     } else if (word == "handleas") {
         base::MailType type(base::mailtypes::MAJOR_UNKNOWN, base::mailtypes::MINOR_NORMAL);
         blanks(stream);
         stream >> is::commit(cs::mailtype(type));
-        m_target = policy::SubstituteType(type);
+        m_target = sorvane::policy::SubstituteType(type);
     } else if (word == "freeze") {
-        m_target = policy::Freeze(sdkbase::types::FREEZING_REASON_UNKNOWN, std::string());
+        m_target = sorvane::policy::Freeze(sdkbase::types::FREEZING_REASON_UNKNOWN, std::string());
     } else if (word == "quarantine") {
-        m_target = policy::SetServer(net::HostPort("Quarantine", 0));
+        m_target = sorvane::policy::SetServer(net::HostPort("Quarantine", 0));
     } else if (word == "userelay") {
-        m_target = policy::MailAction(policy::SetServer(server(stream)));
+        m_target = sorvane::policy::MailAction(sorvane::policy::SetServer(server(stream)));
     } else if (word == "copymail") {
-        m_target = policy::MailAction(policy::CopyMail(server(stream)));
+        m_target = sorvane::policy::MailAction(sorvane::policy::CopyMail(server(stream)));
     } else {
         throw io::ParseFailed("invalid mail action", __FILE__, __LINE__);
     }

@@ -17,7 +17,7 @@ namespace parser {
 
 class mailaction : public io::input_shim {
 public:
-    explicit mailaction(policy::MailAction& target) : m_target(target) {}
+    explicit mailaction(sorvane::policy::MailAction& target) : m_target(target) {}
     void parse(io::InputStream& stream) const override;
 
     // Whether the text may stand in a header: no NUL, and every line break
@@ -25,7 +25,7 @@ public:
     static bool isValidHeaderValue(const std::string& text);
 
 private:
-    policy::MailAction& m_target;
+    sorvane::policy::MailAction& m_target;
 };
 
 } // namespace parser
