@@ -10,45 +10,33 @@
 namespace tamrix {
 namespace dns {
 
-DnsCacheSet::DnsCacheSet(unsigned long maxCacheSize)
-    : m_a(maxCacheSize),
-      m_aaaa(maxCacheSize),
-      m_mx(maxCacheSize),
-      m_cname(maxCacheSize),
-      m_ptr(maxCacheSize),
-      m_txt(maxCacheSize),
-      m_ns(maxCacheSize),
-      m_negA(maxCacheSize),
-      m_negAaaa(maxCacheSize),
-      m_negMx(maxCacheSize),
-      m_negCname(maxCacheSize),
-      m_negPtr(maxCacheSize),
-      m_negTxt(maxCacheSize),
-      m_negNs(maxCacheSize)
+DnsCacheSet::DnsCacheSet(unsigned long maxCacheSize, std::uint64_t maxCacheBytes)
+    : m_budget(maxCacheBytes),
+      m_a(maxCacheSize, &m_budget),
+      m_aaaa(maxCacheSize, &m_budget),
+      m_mx(maxCacheSize, &m_budget),
+      m_cname(maxCacheSize, &m_budget),
+      m_ptr(maxCacheSize, &m_budget),
+      m_txt(maxCacheSize, &m_budget),
+      m_ns(maxCacheSize, &m_budget),
+      m_negA(maxCacheSize, &m_budget),
+      m_negAaaa(maxCacheSize, &m_budget),
+      m_negMx(maxCacheSize, &m_budget),
+      m_negCname(maxCacheSize, &m_budget),
+      m_negPtr(maxCacheSize, &m_budget),
+      m_negTxt(maxCacheSize, &m_budget),
+      m_negNs(maxCacheSize, &m_budget)
 {
 }
 
 bool DnsCacheSet::add(const DnsResponse& response, const DnsRecord& record, const base::Timestamp& now,
-                      void* values)
+                      void* values, bool keep)
 {
-    switch (record.m_type) {
-    case T_A:
-        return addIt<A>(response, record, now, values);
-    case T_NS:
-        return addIt<Ns>(response, record, now, values);
-    case T_CNAME:
-        return addIt<Cname>(response, record, now, values);
-    case T_PTR:
-        return addIt<Ptr>(response, record, now, values);
-    case T_MX:
-        return addIt<Mx>(response, record, now, values);
-    case T_TXT:
-        return addIt<Txt>(response, record, now, values);
-    case T_AAAA:
-        return addIt<AAAA>(response, record, now, values);
-    default:
-        return false;
-    }
+    bool answers = false;
+    forCachedType(record.m_type, [&](auto type) {
+        answers = addIt<typename decltype(type)::Value>(response, record, now, values, keep);
+    });
+    return answers;
 }
 
 void DnsCacheSet::addNeg(const DnsResponse& response, const DnsRecord& record, const base::Timestamp& now)
@@ -114,12 +102,36 @@ std::uint64_t DnsCacheSet::store(const DnsResponse& response, void* values, cons
         }
     }
 
+    // An answer above its share is handed out but not kept.
+    const bool keep = answerBytes(response, path) <= m_budget.maxAnswerBytes();
     std::uint64_t count = 0;
     for (const DnsRecord& record : response.m_answers) {
-        if (path.count(record.m_name) != 0 && add(response, record, now, values))
+        if (path.count(record.m_name) != 0 && add(response, record, now, values, keep))
             ++count;
     }
     return count;
+}
+
+std::uint64_t DnsCacheSet::answerBytes(const DnsResponse& response,
+                                       const std::set<std::string, base::LessNoCase>& path)
+{
+    // Each owner name of each type makes one entry.
+    std::set<std::pair<std::uint16_t, std::string>> entries;
+    std::uint64_t bytes = 0;
+    for (const DnsRecord& record : response.m_answers) {
+        if (record.m_class != C_IN || path.count(record.m_name) == 0)
+            continue;
+        try {
+            const bool cached = forCachedType(record.m_type, [&](auto type) {
+                bytes += recordBytes<typename decltype(type)::Value>(response, record);
+            });
+            if (cached && entries.emplace(record.m_type, record.m_name).second)
+                bytes += DnsCacheBudget::entryBytes(record.m_name);
+        } catch (const BadResponse&) {
+            // Counts nothing here; storing it reports it in its turn.
+        }
+    }
+    return bytes;
 }
 
 void DnsCacheSet::sweep(const base::Timestamp& now)

@@ -1,11 +1,14 @@
 // The fourteen answer caches of the DNS client, a positive and a negative
 // one per cached record type (A, AAAA, MX, CNAME, PTR, TXT, NS), and the
 // rules by which a parsed reply enters them. Given the bound on names per
-// cache and, with every call, the time (now). A reply with answers stores
-// the class-IN answer records that lie on the question's path: owned by the
-// question name or by a name its CNAME records lead to (letter case
-// ignored). Other answer records and every additional record are dropped,
-// so a server cannot plant data for names nobody asked about. A reply
+// cache, the bound on bytes for all caches together (the least recently
+// used entry of any cache goes first when it is passed) and, with every
+// call, the time (now). A reply with answers stores the class-IN answer
+// records that lie on the question's path: owned by the question name or by
+// a name its CNAME records lead to (letter case ignored). Other answer
+// records and every additional record are dropped, so a server cannot plant
+// data for names nobody asked about. An answer that would take more than
+// its share of the byte bound is handed out but not stored. A reply
 // without answers stores a negative entry for the question name and type
 // from each SOA record of its authority section, living min(SOA TTL, SOA
 // MINIMUM). Not locked: the owner holds its mutex around every call.
@@ -13,13 +16,17 @@
 // stored before stays), std::bad_alloc.
 #pragma once
 
+#include "libbase/StringTools.h"
 #include "libdns/DnsCache.h"
+#include "libdns/DnsCacheBudget.h"
 #include "libdns/DnsNegCache.h"
+#include "libdns/DnsResolverConfig.h"
 #include "libdns/DnsResponse.h"
 #include "libdns/DnsValues.h"
 #include "libdns/LookupResult.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,7 +35,8 @@ namespace dns {
 
 class DnsCacheSet {
 public:
-    explicit DnsCacheSet(unsigned long maxCacheSize);
+    explicit DnsCacheSet(unsigned long maxCacheSize,
+                         std::uint64_t maxCacheBytes = DnsResolverConfig::DEFAULT_MAXCACHEBYTES);
     DnsCacheSet(const DnsCacheSet&) = delete;
     DnsCacheSet& operator=(const DnsCacheSet&) = delete;
 
@@ -48,19 +56,20 @@ public:
         return NOT_CACHED;
     }
 
-    // Caches one class-IN record of type T under its owner name; true when
-    // it answers the question (same name bytewise, type and class), and the
-    // value is then appended to values, a vector of the question's value
-    // type, when given.
+    // Caches one class-IN record of type T under its owner name (unless
+    // keep is false); true when it answers the question (same name
+    // bytewise, type and class), and the value is then appended to values,
+    // a vector of the question's value type, when given.
     template <class T>
     bool addIt(const DnsResponse& response, const DnsRecord& record, const base::Timestamp& now,
-               void* values)
+               void* values, bool keep = true)
     {
         if (record.m_class != C_IN)
             return false;
         T value;
         record.parseData(value, response.m_buffer, response.m_size);
-        positive<T>().add(record.m_name, value, lifetime(record.m_ttl), now);
+        if (keep)
+            positive<T>().add(record.m_name, value, lifetime(record.m_ttl), now);
         if (record.m_type != response.m_qtype || record.m_class != response.m_qclass ||
             record.m_name != response.m_qname)
             return false;
@@ -85,7 +94,7 @@ public:
 
     // addIt for the record's own type; false for types that are not cached.
     bool add(const DnsResponse& response, const DnsRecord& record, const base::Timestamp& now,
-             void* values);
+             void* values, bool keep = true);
     // addItNeg for the question's type; NS and uncached types store nothing.
     void addNeg(const DnsResponse& response, const DnsRecord& record, const base::Timestamp& now);
 
@@ -100,7 +109,62 @@ public:
     // A record's TTL as a lifetime: negative values count as 0.
     static base::Timeout lifetime(std::int32_t ttl);
 
+    // The bytes charged to the byte bound by all caches together.
+    std::uint64_t bytes() const { return m_budget.bytes(); }
+
 private:
+    template <class T>
+    struct Type {
+        using Value = T;
+    };
+
+    // Calls visit with the Type of the value type of a cached record type;
+    // false for a type that is not cached.
+    template <class Visit>
+    static bool forCachedType(std::uint16_t type, Visit&& visit)
+    {
+        switch (type) {
+        case T_A:
+            visit(Type<A>());
+            return true;
+        case T_NS:
+            visit(Type<Ns>());
+            return true;
+        case T_CNAME:
+            visit(Type<Cname>());
+            return true;
+        case T_PTR:
+            visit(Type<Ptr>());
+            return true;
+        case T_MX:
+            visit(Type<Mx>());
+            return true;
+        case T_TXT:
+            visit(Type<Txt>());
+            return true;
+        case T_AAAA:
+            visit(Type<AAAA>());
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    template <class T>
+    static std::uint64_t recordBytes(const DnsResponse& response, const DnsRecord& record)
+    {
+        T value;
+        record.parseData(value, response.m_buffer, response.m_size);
+        return DnsCache<T>::recordBytes(value);
+    }
+
+    // What storing the answer records of the path would charge, at most
+    // (records that do not decode count nothing here).
+    static std::uint64_t answerBytes(const DnsResponse& response,
+                                     const std::set<std::string, base::LessNoCase>& path);
+
+    // Declared first: the caches join it when they are built.
+    DnsCacheBudget m_budget;
     DnsCache<A> m_a;
     DnsCache<AAAA> m_aaaa;
     DnsCache<Mx> m_mx;

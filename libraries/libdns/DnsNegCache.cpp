@@ -1,13 +1,21 @@
 #include "libdns/DnsNegCache.h"
 
 #include "libdebug/Assert.h"
+#include "libdns/DnsCacheBudget.h"
+
+#include <iterator>
 
 namespace tamrix {
 namespace dns {
 
-DnsNegCache::DnsNegCache(unsigned long maxCacheSize) : m_maxCacheSize(maxCacheSize)
+DnsNegCache::DnsNegCache(unsigned long maxCacheSize, DnsCacheBudget* budget)
+    : m_maxCacheSize(maxCacheSize), m_budget(budget)
 {
+    if (m_budget)
+        m_budget->join(*this);
 }
+
+DnsNegCache::~DnsNegCache() = default;
 
 bool DnsNegCache::find(const std::string& name, const base::Timestamp& now)
 {
@@ -16,9 +24,9 @@ bool DnsNegCache::find(const std::string& name, const base::Timestamp& now)
     const auto it = m_index.find(name);
     if (it == m_index.end())
         return false;
-    if (now > it->second->second)
+    if (now > it->second->second.expires)
         return false;
-    m_entries.splice(m_entries.begin(), m_entries, it->second);
+    touch(it->second);
     return true;
 }
 
@@ -29,32 +37,36 @@ void DnsNegCache::add(const std::string& name, const base::Timeout& ttl, const b
     const auto it = m_index.find(name);
     if (ttl.seconds() == 0.0) {
         if (it != m_index.end())
-            it->second->second = now;
+            it->second->second.expires = now;
         return;
     }
     if (it != m_index.end()) {
-        m_entries.splice(m_entries.begin(), m_entries, it->second);
-        it->second->second = now + ttl;
+        touch(it->second);
+        it->second->second.expires = now + ttl;
         return;
     }
-    m_entries.emplace_front(name, now + ttl);
+    Entry entry;
+    entry.expires = now + ttl;
+    m_entries.emplace_front(name, entry);
     try {
         m_index.emplace(name, m_entries.begin());
     } catch (...) {
         m_entries.pop_front();
         throw;
     }
-    if (m_index.size() > m_maxCacheSize) {
-        const std::string oldname = m_entries.back().first;
-        m_entries.pop_back();
-        TAMRIX_EXPECT(1u == m_index.erase(oldname));
-    }
+    touch(m_entries.begin());
+    if (m_budget)
+        m_budget->charge(DnsCacheBudget::entryBytes(name));
+    if (m_index.size() > m_maxCacheSize)
+        remove(std::prev(m_entries.end()));
+    if (m_budget)
+        m_budget->fit();
 }
 
 void DnsNegCache::sweep(const base::Timestamp& now)
 {
     for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (now > it->second)
+        if (now > it->second.expires)
             it = remove(it);
         else
             ++it;
@@ -67,9 +79,32 @@ void DnsNegCache::clear()
         it = remove(it);
 }
 
+bool DnsNegCache::oldestUse(std::uint64_t& use) const
+{
+    if (m_entries.empty())
+        return false;
+    use = m_entries.back().second.lastUse;
+    return true;
+}
+
+void DnsNegCache::evictOldest()
+{
+    if (!m_entries.empty())
+        remove(std::prev(m_entries.end()));
+}
+
+void DnsNegCache::touch(Entries::iterator it)
+{
+    m_entries.splice(m_entries.begin(), m_entries, it);
+    if (m_budget)
+        it->second.lastUse = m_budget->use();
+}
+
 DnsNegCache::Entries::iterator DnsNegCache::remove(Entries::iterator it)
 {
     TAMRIX_EXPECT(1u == m_index.erase(it->first));
+    if (m_budget)
+        m_budget->release(DnsCacheBudget::entryBytes(it->first));
     return m_entries.erase(it);
 }
 

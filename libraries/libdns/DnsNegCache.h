@@ -4,13 +4,17 @@
 // renews or shortens the entry to now + ttl; an add with the lifetime 0
 // ends an existing entry and creates none. At most maxCacheSize names (0
 // turns the cache off), the least recently used evicted first; expired
-// entries leave through sweep(), clear() or eviction. Not locked: the owner
-// serialises every call. Broken invariants are assertion failures.
+// entries leave through sweep(), clear() or eviction. Under a byte budget
+// shared with other caches, every entry is charged for what it holds and
+// may be evicted by the budget. Not locked: the owner serialises every
+// call. Broken invariants are assertion failures.
 #pragma once
 
 #include "libbase/Timeout.h"
 #include "libbase/Timestamp.h"
+#include "libdns/DnsCacheMember.h"
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <string>
@@ -19,9 +23,13 @@
 namespace tamrix {
 namespace dns {
 
-class DnsNegCache {
+class DnsCacheBudget;
+
+class DnsNegCache : public DnsCacheMember {
 public:
-    explicit DnsNegCache(unsigned long maxCacheSize);
+    // The budget, if any, must outlive the cache.
+    explicit DnsNegCache(unsigned long maxCacheSize, DnsCacheBudget* budget = nullptr);
+    ~DnsNegCache() override;
     DnsNegCache(const DnsNegCache&) = delete;
     DnsNegCache& operator=(const DnsNegCache&) = delete;
 
@@ -32,15 +40,26 @@ public:
 
     unsigned long size() const { return static_cast<unsigned long>(m_index.size()); }
 
-private:
-    typedef std::list<std::pair<std::string, base::Timestamp>> Entries;
+    // DnsCacheMember
+    bool oldestUse(std::uint64_t& use) const override;
+    void evictOldest() override;
 
+private:
+    struct Entry {
+        base::Timestamp expires;
+        // The budget's mark of the last find or add.
+        std::uint64_t lastUse = 0;
+    };
+    typedef std::list<std::pair<std::string, Entry>> Entries;
+
+    void touch(Entries::iterator it);
     Entries::iterator remove(Entries::iterator it);
 
     // Most recently used first.
     Entries m_entries;
     std::map<std::string, Entries::iterator> m_index;
     unsigned long m_maxCacheSize;
+    DnsCacheBudget* m_budget;
 };
 
 } // namespace dns

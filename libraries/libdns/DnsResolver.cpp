@@ -181,7 +181,7 @@ DnsResolver::DnsResolver(const DnsResolverConfig& config, net::SelectFactory& se
       m_tries(0),
       m_selectFactory(selectFactory),
       m_lastSweep(base::Timestamp::now()),
-      m_caches(static_cast<unsigned long>(config.maxCacheSize))
+      m_caches(static_cast<unsigned long>(config.maxCacheSize), config.maxCacheBytes)
 {
     const base::SharedPtr<ResolvConf> resolvConf = ResolvConf::instance();
     checkRandomSource(ResolverPaths::current().randomSource);

@@ -5,7 +5,8 @@ namespace dns {
 
 const DnsResolverConfig DnsResolverConfig::DEFAULT;
 
-DnsResolverConfig::DnsResolverConfig() : maxCacheSize(DEFAULT_MAXCACHESIZE), port(DEFAULT_PORT)
+DnsResolverConfig::DnsResolverConfig()
+    : maxCacheSize(DEFAULT_MAXCACHESIZE), maxCacheBytes(DEFAULT_MAXCACHEBYTES), port(DEFAULT_PORT)
 {
 }
 

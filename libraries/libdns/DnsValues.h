@@ -8,6 +8,7 @@
 
 #include "libnet/IpAddress.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -74,6 +75,16 @@ bool operator<(const Txt& a, const Txt& b);
 bool operator<(const Cname& a, const Cname& b);
 bool operator<(const Ptr& a, const Ptr& b);
 bool operator<(const Ns& a, const Ns& b);
+
+// The memory a value holds, its own size included, for the byte bound of
+// the answer caches.
+std::size_t heldBytes(const A& value);
+std::size_t heldBytes(const AAAA& value);
+std::size_t heldBytes(const Mx& value);
+std::size_t heldBytes(const Txt& value);
+std::size_t heldBytes(const Cname& value);
+std::size_t heldBytes(const Ptr& value);
+std::size_t heldBytes(const Ns& value);
 
 bool operator==(const A& a, const A& b);
 bool operator==(const AAAA& a, const AAAA& b);

@@ -4,10 +4,12 @@
 
 #include "libbase/UniquePtr.h"
 #include "libdns/BadResponse.h"
+#include "libdns/DnsResolverConfig.h"
 #include "libdns/tests/DnsMessages.h"
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -262,6 +264,106 @@ TEST_F(StoreTest, ClearAndSweepLeaveTheNsCaches)
     EXPECT_EQ(1u, m_caches.positive<Ns>().size());
     m_caches.clear();
     EXPECT_EQ(1u, m_caches.positive<Ns>().size());
+}
+
+// TXT record data of size bytes, in character-strings of up to 255 bytes.
+std::string txtData(std::size_t size, char fill)
+{
+    std::string data;
+    while (data.size() < size) {
+        const std::size_t length = std::min<std::size_t>(255, size - data.size() - 1);
+        data += static_cast<char>(length);
+        data += std::string(length, fill);
+    }
+    return data;
+}
+
+// Parses a reply and stores it at the given time.
+std::uint64_t storeReply(DnsCacheSet& caches, const std::string& bytes, void* values, const Timestamp& now = T0)
+{
+    DnsResponse response(bytesOf(bytes), bytes.size());
+    response.parse();
+    return caches.store(response, values, now);
+}
+
+std::uint64_t storeTxt(DnsCacheSet& caches, const std::string& name, const std::string& data,
+                       std::vector<Txt>* values = nullptr)
+{
+    return storeReply(caches, message(name, T_TXT, {record(name, T_TXT, 3600, data)}), values);
+}
+
+std::size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+TEST(DnsCacheBytesTest, DefaultBoundHoldsAgainstHugeTxtRecords)
+{
+    ASSERT_LE(DnsResolverConfig::DEFAULT_MAXCACHEBYTES, 64u * 1024 * 1024);
+    const std::size_t before = heapInUse();
+    DnsCacheSet caches(DnsResolverConfig::DEFAULT_MAXCACHESIZE);
+    // A domain whose every name serves a TXT record of 61 kB, as an SPF
+    // check of many senders asks for them: more than the bound in all.
+    const std::string data = txtData(61 * 1024, 's');
+    const unsigned int names = 1400;
+    for (unsigned int i = 0; i < names; ++i)
+        ASSERT_EQ(1u, storeTxt(caches, "n" + std::to_string(i) + ".spam.test", data));
+    EXPECT_LE(caches.bytes(), DnsResolverConfig::DEFAULT_MAXCACHEBYTES);
+    EXPECT_LT(caches.positive<Txt>().size(), names);
+    EXPECT_GT(caches.positive<Txt>().size(), names / 2);
+    // The charge is what the heap really holds, give or take.
+    EXPECT_LT(heapInUse() - before, DnsResolverConfig::DEFAULT_MAXCACHEBYTES / 10 * 11);
+    EXPECT_EQ(FOUND, caches.find<Txt>("n" + std::to_string(names - 1) + ".spam.test", T0, nullptr));
+    EXPECT_EQ(NOT_CACHED, caches.find<Txt>("n0.spam.test", T0, nullptr));
+    caches.clear();
+    EXPECT_EQ(0u, caches.bytes());
+}
+
+TEST(DnsCacheBytesTest, LeastRecentlyUsedEntryOfAnyCacheGoesFirst)
+{
+    DnsCacheSet caches(10000, 1024 * 1024);
+    storeReply(caches, message("old.test", T_A, {record("old.test", T_A, 3600, fromHex("c0000201"))}), nullptr);
+    storeReply(caches, message("kept.test", T_A, {record("kept.test", T_A, 3600, fromHex("c0000202"))}), nullptr);
+    storeReply(caches, message("none.test", T_MX, {}, {record("test", T_SOA, 3600, test::soaData(3600))}), nullptr);
+    const std::string data = txtData(3000, 't');
+    for (unsigned int i = 0; i < 500; ++i) {
+        ASSERT_EQ(1u, storeTxt(caches, "t" + std::to_string(i) + ".test", data));
+        ASSERT_EQ(FOUND, caches.find<A>("kept.test", T0, nullptr)) << i;
+        ASSERT_LE(caches.bytes(), 1024u * 1024);
+    }
+    EXPECT_EQ(NOT_CACHED, caches.find<A>("old.test", T0, nullptr));
+    EXPECT_EQ(NOT_CACHED, caches.find<Mx>("none.test", T0, nullptr));
+    EXPECT_EQ(FOUND, caches.find<Txt>("t499.test", T0, nullptr));
+    EXPECT_EQ(NOT_CACHED, caches.find<Txt>("t0.test", T0, nullptr));
+
+    // Sweeps give back what they remove.
+    caches.sweep(at(3601));
+    EXPECT_EQ(0u, caches.bytes());
+}
+
+TEST(DnsCacheBytesTest, AnswerAboveItsShareIsHandedOutButNotKept)
+{
+    // 256 kB in all: one answer may take 1 kB.
+    DnsCacheSet caches(100, 256 * 1024);
+    std::vector<Txt> values;
+    EXPECT_EQ(1u, storeTxt(caches, "big.test", txtData(2000, 'b'), &values));
+    ASSERT_EQ(1u, values.size());
+    EXPECT_EQ(NOT_CACHED, caches.find<Txt>("big.test", T0, nullptr));
+    EXPECT_EQ(0u, caches.bytes());
+
+    // Many small records make a large answer too; none of them is kept, so
+    // no later lookup sees a part of the set.
+    std::vector<std::string> records;
+    for (unsigned int i = 1; i <= 20; ++i)
+        records.push_back(record("many.test", T_A, 300, fromHex("c00002") + std::string(1, static_cast<char>(i))));
+    std::vector<A> addresses;
+    EXPECT_EQ(20u, storeReply(caches, message("many.test", T_A, records), &addresses));
+    EXPECT_EQ(20u, addresses.size());
+    EXPECT_EQ(NOT_CACHED, caches.find<A>("many.test", T0, nullptr));
+
+    EXPECT_EQ(1u, storeTxt(caches, "small.test", txtData(300, 's')));
+    EXPECT_EQ(FOUND, caches.find<Txt>("small.test", T0, nullptr));
+    EXPECT_GT(caches.bytes(), 300u);
 }
 
 } // namespace

@@ -41,6 +41,15 @@ void encode(const Message& message, std::vector<unsigned char>& bytes)
     stream.flush();
 }
 
+std::size_t framedSize(const std::vector<unsigned char>& bytes)
+{
+    io::MemoryDevice device(bytes.data(), bytes.size());
+    io::InputStream stream(device);
+    uint32_t length = 0;
+    stream >> shims::in::require_smi_type(SMI_SEQUENCE) >> shims::in::asn1_length(length);
+    return static_cast<std::size_t>(stream.tell()) + length;
+}
+
 std::size_t encodedSize(const Variable& variable)
 {
     io::StringStream buffer;

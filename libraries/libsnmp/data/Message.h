@@ -15,6 +15,7 @@
 #include "libbase/Virtual.h"
 #include "libsnmp/data/Value.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -102,6 +103,10 @@ io::OutputStream& operator<<(io::OutputStream& stream, const Message& message);
 void decode(const std::vector<unsigned char>& bytes, Message& message, const MessageFilter* filter = nullptr);
 // The message's bytes, replacing the contents of bytes.
 void encode(const Message& message, std::vector<unsigned char>& bytes);
+
+// The size the message at the front of bytes claims by its outer SEQUENCE
+// identifier and length, those two included; the failures of reading them.
+std::size_t framedSize(const std::vector<unsigned char>& bytes);
 
 // The bytes of one variable binding on the wire, its SEQUENCE tag and
 // length included; the failures of writing it.

@@ -1,6 +1,7 @@
 #include "libsnmp/requests/MessageProcessor.h"
 
 #include "libdebug/Exception.h"
+#include "libsnmp/requests/Version1Response.h"
 
 #include <vector>
 
@@ -39,6 +40,8 @@ void MessageProcessor::process(const data::Message& request, data::Message& resp
 {
     checkVersion(request.version);
     checkCommunity(request.community);
+    if (request.version == data::VERSION_1 && request.data.pdu.type == data::PDU_GET_BULK)
+        throw debug::Exception("GetBulk in an SNMPv1 message", __FILE__, __LINE__);
     response = request;
 
     // The message without bindings tells what is left for them.
@@ -51,6 +54,8 @@ void MessageProcessor::process(const data::Message& request, data::Message& resp
     const std::size_t budget = m_maxMessageSize > overhead ? m_maxMessageSize - overhead : 0;
 
     m_processor.process(response.data.pdu, budget);
+    if (request.version == data::VERSION_1)
+        toVersion1Response(response.data.pdu, request.data.pdu.variables);
 }
 
 void MessageProcessor::answer(const std::vector<unsigned char>& request, std::vector<unsigned char>& response,

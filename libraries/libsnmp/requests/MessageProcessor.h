@@ -1,17 +1,20 @@
 // The step between the transports and the request handling: answers a
 // decoded request message of version 1 or 2c whose community equals the
 // configured one byte for byte, by copying it into the response and
-// answering the copy's PDU from the root object. The response message is
+// answering the copy's PDU from the root object. A version-1 request is
+// answered in SNMPv1's terms (Version1Response); a GetBulk, which SNMPv1
+// lacks, is refused in a version-1 message. The response message is
 // bounded by a maximum size (the variable bindings get what the rest of
 // the message leaves). As a message filter it refuses, while a message is
 // still being read, every version but 1 and 2c and every other community,
 // so that refused messages are not decoded further. answer() does the whole
 // round for a transport: request bytes in, response bytes out. Refusals throw
-// debug::Exception "unsupported SNMP protocol version" or "authentication
-// failed" (the refused community is not repeated), an encoded response above
-// the maximum size "SNMP response too long"; failures of decoding and of the
-// PDU processor pass through. Stateless: one processor serves any number of
-// threads.
+// debug::Exception "unsupported SNMP protocol version", "authentication
+// failed" (the refused community is not repeated) or "GetBulk in an SNMPv1
+// message", an encoded response above the maximum size "SNMP response too
+// long"; failures of decoding and of the PDU processor (which refuses every
+// PDU that is not a request) pass through. Stateless: one processor serves
+// any number of threads.
 #pragma once
 
 #include "libsnmp/data/Message.h"

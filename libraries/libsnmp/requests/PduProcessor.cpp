@@ -1,6 +1,7 @@
 #include "libsnmp/requests/PduProcessor.h"
 
 #include "libdebug/Assert.h"
+#include "libdebug/Exception.h"
 #include "libsnmp/data/Error.h"
 #include "libsnmp/requests/GetBulkRequest.h"
 #include "libsnmp/requests/GetNextRequest.h"
@@ -68,8 +69,7 @@ void PduProcessor::process(data::Pdu& pdu, std::size_t maxVariablesSize) const
     case data::PDU_INFORM:
     case data::PDU_TRAP_V2:
     case data::PDU_REPORT:
-        pdu.errorStatus = data::ERROR_GEN_ERR;
-        break;
+        throw debug::Exception("SNMP PDU is not a request", __FILE__, __LINE__);
     default:
         TAMRIX_FAIL("invalid SNMP PDU type");
     }

@@ -43,7 +43,7 @@ void Operation::process()
     // The objects are taken first: process(object) may not change the set.
     std::vector<base::SharedPtr<object::Object>> objects;
     for (const auto& entry : m_context)
-        objects.push_back(entry.first);
+        objects.push_back(entry.second.first);
     for (const base::SharedPtr<object::Object>& object : objects) {
         try {
             process(object);

@@ -1,10 +1,11 @@
 // One Get or Set over the store: prepare() finds the responsible object of
 // every variable and records it in the context, process() lets each object
-// of the context do its work once, collect() puts the results back in
-// request order. An exception of an object becomes a data::Error naming the
-// full id of the variable concerned (dispatchError): a data::Error keeps
-// its class, any other exception becomes data::GenericError; the first
-// failing object ends the operation.
+// of the context do its work once, in the order of the ids the objects are
+// registered under, and collect() puts the results back in request order.
+// An exception of an object becomes a data::Error naming the full id of the
+// variable concerned (dispatchError): a data::Error keeps its class, any
+// other exception becomes data::GenericError; the first failing object ends
+// the operation.
 #pragma once
 
 #include "libbase/SharedPtr.h"

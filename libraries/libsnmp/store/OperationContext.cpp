@@ -14,11 +14,13 @@ OperationContext::~OperationContext() = default;
 void OperationContext::add(const data::Variable& variable, ObjectPtr object, unsigned long length)
 {
     const data::ObjectId& id = variable.first;
+    const data::ObjectId registered(id.begin(), id.begin() + static_cast<long>(length));
     const data::ObjectId suffix(id.begin() + static_cast<long>(length), id.end());
-    m_owners[id] = std::make_pair(object, suffix);
-    auto& entry = m_variables[object];
-    entry.first.assign(id.begin(), id.begin() + static_cast<long>(length));
+    m_owners[id] = std::make_pair(registered, suffix);
+    auto& entry = m_variables[registered];
+    entry.first = object;
     entry.second.emplace_back(suffix, variable.second);
+    m_ids[object] = registered;
 }
 
 bool OperationContext::get(data::Variable& variable) const
@@ -38,18 +40,18 @@ bool OperationContext::get(data::Variable& variable) const
     return false;
 }
 
-data::VariableList& OperationContext::variables(ObjectPtr object)
-{
-    const auto entry = m_variables.find(object);
-    TAMRIX_ASSERT(entry != m_variables.end());
-    return entry->second.second;
-}
-
 const data::ObjectId& OperationContext::id(ObjectPtr object) const
 {
-    const auto entry = m_variables.find(object);
-    TAMRIX_ASSERT(entry != m_variables.end());
-    return entry->second.first;
+    const auto found = m_ids.find(object);
+    TAMRIX_ASSERT(found != m_ids.end());
+    return found->second;
+}
+
+data::VariableList& OperationContext::variables(ObjectPtr object)
+{
+    const auto found = m_variables.find(id(object));
+    TAMRIX_ASSERT(found != m_variables.end());
+    return found->second.second;
 }
 
 } // namespace store

@@ -1,8 +1,10 @@
 // The variables of one store operation, grouped by responsible object: for
 // each variable's full id its object and suffix, and for each object its
 // registered id and its (suffix, value) list in the order of addition.
-// Objects are kept in the order of their addresses. Asking for an object
-// that was never added is an assertion failure.
+// Objects are kept in the order of their registered ids, so a Set applies
+// and takes back its objects in one order that depends on the MIB alone,
+// never on where the objects happen to live in memory. Asking for an
+// object that was never added is an assertion failure.
 #pragma once
 
 #include "libbase/SharedPtr.h"
@@ -22,7 +24,8 @@ namespace store {
 class OperationContext {
 public:
     using ObjectPtr = base::SharedPtr<object::Object>;
-    using Entries = std::map<ObjectPtr, std::pair<data::ObjectId, data::VariableList>>;
+    // By registered id: the object and its variables.
+    using Entries = std::map<data::ObjectId, std::pair<ObjectPtr, data::VariableList>>;
 
     OperationContext();
     ~OperationContext();
@@ -40,8 +43,11 @@ public:
     Entries::const_iterator end() const { return m_variables.end(); }
 
 private:
-    std::map<data::ObjectId, std::pair<ObjectPtr, data::ObjectId>> m_owners;
+    // Full id to (registered id, suffix).
+    std::map<data::ObjectId, std::pair<data::ObjectId, data::ObjectId>> m_owners;
     Entries m_variables;
+    // Only to find an object's entry, never walked.
+    std::map<ObjectPtr, data::ObjectId> m_ids;
 };
 
 } // namespace store

@@ -124,6 +124,15 @@ protected:
 
     bool v1() const { return std::string(GetParam().version) == "1"; }
 
+    // SNMPv1 has no endOfMibView: the agent's noSuchName ends the walk.
+    std::vector<std::string> walk() const
+    {
+        std::vector<std::string> lines = WALK;
+        if (v1())
+            lines.back() = "End of MIB";
+        return lines;
+    }
+
     test::TestMib mib;
     base::UniquePtr<engine::Engine> engine;
     base::UniquePtr<test::AgentRunner> runner;
@@ -132,15 +141,17 @@ protected:
 
 TEST_P(NetSnmpTest, WalkVisitsEveryInstanceInOrder)
 {
-    const Tool walk = run("snmpwalk", ".1.3.6.1");
-    EXPECT_EQ(walk.status, 0) << walk.text();
-    EXPECT_EQ(walk.lines, WALK) << walk.text();
+    const std::vector<std::string> expected = walk();
+    const Tool all = run("snmpwalk", ".1.3.6.1");
+    EXPECT_EQ(all.status, 0) << all.text();
+    EXPECT_EQ(all.lines, expected) << all.text();
 
     const Tool table = run("snmpwalk", ".1.3.6.1.4.1.99999.3");
-    EXPECT_EQ(table.lines, std::vector<std::string>(WALK.begin() + 4, WALK.end())) << table.text();
+    EXPECT_EQ(table.lines, std::vector<std::string>(expected.begin() + 4, expected.end())) << table.text();
 }
 
-// GetBulk is an SNMPv2c request: this suite runs in version 2c only.
+// GetBulk and InformRequest are SNMPv2c PDUs: this suite runs in version
+// 2c only.
 class NetSnmpBulkTest : public NetSnmpTest {
 };
 
@@ -153,9 +164,35 @@ TEST_P(NetSnmpBulkTest, BulkWalk)
     }
 }
 
+TEST_P(NetSnmpBulkTest, InformIsNotAnswered)
+{
+    // The agent takes no notifications: an InformRequest gets no reply (over
+    // TCP the connection ends), where an answer would be an InformRequest
+    // again.
+    const Tool inform = run("snmpinform", "\"\" .1.3.6.1.6.3.1.1.5.1 .1.3.6.1.2.1.1.5.0 s hello");
+    EXPECT_NE(inform.status, 0);
+    EXPECT_NE(inform.text().find(GetParam().tcp ? "Session abort failure" : "Timeout"), std::string::npos)
+        << inform.text();
+    EXPECT_EQ(run("snmpget", ".1.3.6.1.2.1.1.5.0").lines, std::vector<std::string>{".1.3.6.1.2.1.1.5.0 = STRING: \"gateway\""});
+}
+
 TEST_P(NetSnmpTest, GetWithMissingObjectsAndInstances)
 {
     const Tool get = run("snmpget", ".1.3.6.1.2.1.1.5.0 .1.3.6.1.9.9.0 .1.3.6.1.2.1.1.5.1 .1.3.6.1.4.1.99999.3.1.2.7");
+    if (v1()) {
+        // No exception values in SNMPv1: noSuchName names one missing
+        // variable at a time, and the tool asks again without it.
+        EXPECT_EQ(get.status, 2) << get.text();
+        std::vector<std::string> expected;
+        for (const char* missing : {".1.3.6.1.9.9.0", ".1.3.6.1.2.1.1.5.1", ".1.3.6.1.4.1.99999.3.1.2.7"}) {
+            expected.push_back("Error in packet");
+            expected.push_back("Reason: (noSuchName) There is no such variable name in this MIB.");
+            expected.push_back(std::string("Failed object: ") + missing);
+        }
+        expected.push_back(".1.3.6.1.2.1.1.5.0 = STRING: \"gateway\"");
+        EXPECT_EQ(get.lines, expected) << get.text();
+        return;
+    }
     EXPECT_EQ(get.status, 0) << get.text();
     ASSERT_EQ(get.lines.size(), 4u) << get.text();
     EXPECT_EQ(get.lines[0], ".1.3.6.1.2.1.1.5.0 = STRING: \"gateway\"");
@@ -179,7 +216,7 @@ TEST_P(NetSnmpTest, SetCommitsRollsBackAndRefuses)
     set = run("snmpset", ".1.3.6.1.4.1.99999.1.0 i 7 .1.3.6.1.4.1.99999.2.0 i 8 .1.3.6.1.4.1.99999.3.1.2.2 s zwei");
     test::SlotAssignment::failures().clear();
     EXPECT_NE(set.status, 0);
-    EXPECT_NE(set.text().find("commitFailed"), std::string::npos) << set.text();
+    EXPECT_NE(set.text().find(v1() ? "(genError)" : "commitFailed"), std::string::npos) << set.text();
     EXPECT_EQ(mib.first->get().get<int>(), 42);
     EXPECT_EQ(mib.second->get().get<int>(), 2);
     EXPECT_TRUE(mib.table->name(2) == test::octets("two"));
@@ -193,12 +230,14 @@ TEST_P(NetSnmpTest, SetCommitsRollsBackAndRefuses)
     // Read-only objects and a wrong type are refused before anything runs.
     set = run("snmpset", ".1.3.6.1.4.1.99999.1.0 i 9 .1.3.6.1.2.1.1.1.0 s other");
     EXPECT_NE(set.status, 0);
-    EXPECT_NE(set.text().find(v1() ? "Failed object: .1.3.6.1.2.1.1.1.0" : "notWritable"), std::string::npos)
-        << set.text();
-    set = run("snmpset", ".1.3.6.1.4.1.99999.3.1.3.1 c 5");
+    EXPECT_NE(set.text().find(v1() ? "(noSuchName)" : "notWritable"), std::string::npos) << set.text();
+    EXPECT_NE(set.text().find("Failed object: .1.3.6.1.2.1.1.1.0"), std::string::npos) << set.text();
+    set = run("snmpset", ".1.3.6.1.4.1.99999.3.1.1.1 i 5");
     EXPECT_NE(set.status, 0);
+    EXPECT_NE(set.text().find(v1() ? "(noSuchName)" : "notWritable"), std::string::npos) << set.text();
     set = run("snmpset", ".1.3.6.1.4.1.99999.1.0 s text");
     EXPECT_NE(set.status, 0);
+    EXPECT_NE(set.text().find(v1() ? "(badValue)" : "wrongType"), std::string::npos) << set.text();
     EXPECT_EQ(mib.first->get().get<int>(), 42);
     EXPECT_TRUE(mib.journal.take().empty());
 }

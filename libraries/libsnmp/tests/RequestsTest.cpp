@@ -221,12 +221,12 @@ TEST_F(RequestsTest, SetRefusalsChangeNothing)
 
 TEST_F(RequestsTest, OtherPduTypesAndFailuresInsideGetBulk)
 {
+    // What is not a request is not answered: an answer to a forged Response
+    // or Report would start two agents answering each other.
     for (data::PduType type : {data::PDU_RESPONSE, data::PDU_INFORM, data::PDU_TRAP_V2, data::PDU_REPORT}) {
-        const data::Pdu pdu = answer(request(type, test::nulls({SYS_DESCR}), 0, 4));
-        EXPECT_EQ(pdu.type, type);
-        EXPECT_EQ(pdu.errorStatus, 5);
-        EXPECT_EQ(pdu.errorIndex, 4);
-        EXPECT_EQ(pdu.variables[0].second.type(), data::VALUE_NULL);
+        EXPECT_EQ(debug::test::messageOf([&] { answer(request(type, test::nulls({SYS_DESCR}), 0, 4)); }),
+                  "SNMP PDU is not a request")
+            << type;
     }
     // A scalar that fails: a Get names it, a GetBulk through it answers
     // genErr with index 0 and the request's variables.
@@ -264,11 +264,15 @@ TEST_F(RequestsTest, MessageProcessorChecksVersionAndCommunity)
     EXPECT_EQ(response.data.pdu.type, data::PDU_RESPONSE);
     EXPECT_EQ(names(response.data.pdu), std::vector<std::string>{SYS_NAME});
 
-    // A version-1 message with a GetBulk is served as GetBulk.
+    // SNMPv1 has no GetBulk.
     request.version = data::VERSION_1;
+    EXPECT_EQ(debug::test::messageOf([&] { processor.process(request, response, net::SocketAddress()); }),
+              "GetBulk in an SNMPv1 message");
+    request.data.pdu.type = data::PDU_GET_NEXT;
     processor.process(request, response, net::SocketAddress());
     EXPECT_EQ(response.version, data::VERSION_1);
     EXPECT_EQ(names(response.data.pdu), std::vector<std::string>{SYS_NAME});
+    request.version = data::VERSION_2C;
 
     for (const char* community : {"secret", "Secre", "Secret ", ""}) {
         request.community = community;
@@ -286,6 +290,71 @@ TEST_F(RequestsTest, MessageProcessorChecksVersionAndCommunity)
     EXPECT_NE(debug::test::messageOf([&] { open.process(request, response, net::SocketAddress()); }), "no exception");
     request.community = "";
     EXPECT_EQ(debug::test::messageOf([&] { open.process(request, response, net::SocketAddress()); }), "no exception");
+}
+
+TEST_F(RequestsTest, Version1RequestsAreAnsweredInVersion1Terms)
+{
+    const MessageProcessor processor(store, "public");
+    const data::VariableList missing = test::nulls({SYS_DESCR, "1.3.6.1.9.9.0", "1.3.6.1.2.1.1.1.1"});
+    const struct {
+        data::PduType type;
+        data::VariableList variables;
+        int32_t v2Status;
+        int32_t v2Index;
+        int32_t v1Status;
+        int32_t v1Index;
+    } table[] = {
+        // noSuchObject, noSuchInstance and endOfMibView are noSuchName.
+        {data::PDU_GET, missing, 0, 0, 2, 2},
+        {data::PDU_GET, test::nulls({SYS_DESCR, "1.3.6.1.2.1.1.1.1"}), 0, 0, 2, 2},
+        {data::PDU_GET_NEXT, test::nulls({SYS_DESCR, "1.3.6.1.4.1.99999.3.1.3.2"}), 0, 0, 2, 2},
+        // What cannot be written: notWritable, noCreation.
+        {data::PDU_SET, {{id(FIRST), integer(5)}, {id(SYS_DESCR), octets("x")}}, 17, 2, 2, 2},
+        {data::PDU_SET, {{id("1.3.6.1.9.1"), integer(5)}}, 17, 1, 2, 1},
+        {data::PDU_SET, {{id("1.3.6.1.4.1.99999.3.1.2.7"), octets("x")}}, 11, 1, 2, 1},
+        // A value of the wrong type: badValue.
+        {data::PDU_SET, {{id(SECOND), integer(3)}, {id(FIRST), octets("five")}}, 7, 2, 3, 2},
+        // The rest stays.
+        {data::PDU_GET, test::nulls({SYS_DESCR, SYS_NAME}), 0, 0, 0, 0},
+    };
+    for (const auto& row : table) {
+        data::Message request;
+        request.community = "public";
+        request.data.pdu = this->request(row.type, row.variables);
+        for (data::Version version : {data::VERSION_2C, data::VERSION_1}) {
+            request.version = version;
+            data::Message response;
+            processor.process(request, response, net::SocketAddress());
+            const bool v1 = version == data::VERSION_1;
+            EXPECT_EQ(response.data.pdu.errorStatus, v1 ? row.v1Status : row.v2Status) << version << " " << row.type;
+            EXPECT_EQ(response.data.pdu.errorIndex, v1 ? row.v1Index : row.v2Index) << version << " " << row.type;
+            if (!v1)
+                continue;
+            if (row.v1Status != 0) {
+                EXPECT_TRUE(response.data.pdu.variables == row.variables) << row.type;
+            }
+            for (const data::Variable& variable : response.data.pdu.variables) {
+                EXPECT_LT(variable.second.type(), data::VALUE_NO_SUCH_OBJECT) << row.type;
+            }
+        }
+    }
+    EXPECT_TRUE(mib.journal.take().empty());
+
+    // A failure while applying: commitFailed and undoFailed are genErr.
+    test::SlotAssignment::failures() = {"second"};
+    data::Message request;
+    request.version = data::VERSION_1;
+    request.community = "public";
+    request.data.pdu = this->request(data::PDU_SET, {{id(FIRST), integer(8)}, {id(SECOND), integer(9)}});
+    data::Message response;
+    processor.process(request, response, net::SocketAddress());
+    EXPECT_EQ(response.data.pdu.errorStatus, 5);
+    test::SlotAssignment::undoFailures() = {"first"};
+    processor.process(request, response, net::SocketAddress());
+    test::SlotAssignment::failures().clear();
+    test::SlotAssignment::undoFailures().clear();
+    EXPECT_EQ(response.data.pdu.errorStatus, 5);
+    mib.journal.take();
 }
 
 TEST_F(RequestsTest, RefusedMessagesAreNotDecodedFurther)

@@ -174,6 +174,27 @@ TEST_F(StoreTest, SetWithoutResponsibleObjectAsksNoObject)
     EXPECT_EQ(static_cast<object::CompositeAssignment*>(store.set({}).get())->size(), 0u);
 }
 
+TEST(StoreOrderTest, ObjectsWorkInTheOrderOfTheirIdsWhereverTheyLive)
+{
+    // The higher the id, the lower the object's address: an order taken
+    // from memory would ask the last object first.
+    std::vector<Probe> probes(3, Probe(std::vector<data::ObjectId>{}));
+    Store store;
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+        probes[i].throws = Probe::SNMP_WITHOUT_ID;
+        store.add(id("1.3.6.1.7." + std::to_string(3 - i)), base::fake_shared(probes[i]));
+    }
+    try {
+        store.set(test::nulls({"1.3.6.1.7.3.0", "1.3.6.1.7.1.0", "1.3.6.1.7.2.0"}));
+        FAIL() << "no exception";
+    } catch (const data::WrongType& e) {
+        EXPECT_EQ(data::toString(e.id()), "1.3.6.1.7.1.0");
+    }
+    EXPECT_EQ(probes[2].seen, std::vector<std::string>{"set 0"});
+    EXPECT_TRUE(probes[1].seen.empty());
+    EXPECT_TRUE(probes[0].seen.empty());
+}
+
 TEST_F(StoreTest, RegistrationAndLookup)
 {
     const base::SharedPtr<Probe> other = base::make_shared<Probe>(std::vector<data::ObjectId>{});

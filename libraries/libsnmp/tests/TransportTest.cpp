@@ -7,8 +7,6 @@
 
 #include "libdebug/tests/MessageOf.h"
 #include "libsnmp/data/Message.h"
-#include "libsnmp/shims/Asn1Shims.h"
-#include "libsnmp/shims/SmiShims.h"
 #include "libnet/IpAddress.h"
 #include "libnet/SocketAddress.h"
 
@@ -78,7 +76,7 @@ public:
     explicit UdpClient(const net::SocketAddress& agent) : m_fd(::socket(AF_INET, SOCK_DGRAM, 0)), m_agent(inet(agent)) {}
     ~UdpClient() { ::close(m_fd); }
 
-    // The reply, or nothing after the time-out (a reply may be empty).
+    // The reply, or nothing after the time-out.
     bool ask(const Bytes& request, Bytes& reply, double timeout = 5.0)
     {
         ::sendto(m_fd, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&m_agent), sizeof(m_agent));
@@ -90,6 +88,24 @@ public:
         return n >= 0;
     }
 
+    // True when the agent answered nothing to request: the agent serves one
+    // datagram after the other, so the first reply after it must be the
+    // one to a good request sent next.
+    bool dropped(const Bytes& request, int32_t probeId)
+    {
+        ::sendto(m_fd, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&m_agent), sizeof(m_agent));
+        Bytes reply;
+        if (!ask(getRequest("public", probeId, test::nulls({"1.3.6.1.2.1.1.5.0"})), reply))
+            return false;
+        data::Message message;
+        try {
+            data::decode(reply, message);
+        } catch (const std::exception&) {
+            return false;
+        }
+        return message.data.pdu.requestId == probeId;
+    }
+
 private:
     int m_fd;
     sockaddr_in m_agent;
@@ -99,11 +115,7 @@ private:
 std::size_t messageSize(const Bytes& bytes)
 {
     try {
-        io::MemoryDevice device(bytes.data(), bytes.size());
-        io::InputStream stream(device);
-        uint32_t length = 0;
-        stream >> shims::in::require_smi_type(data::SMI_SEQUENCE) >> shims::in::asn1_length(length);
-        const std::size_t size = static_cast<std::size_t>(stream.tell()) + length;
+        const std::size_t size = data::framedSize(bytes);
         return size <= bytes.size() ? size : 0;
     } catch (const std::exception&) {
         return 0;
@@ -168,7 +180,12 @@ std::string textOf(const data::Message& reply, std::size_t i = 0)
     return std::string(octets.begin(), octets.end());
 }
 
-TEST(UdpTransportTest, AnswersAndDropsWhatItCannotAnswer)
+Bytes withPdu(data::Version version, data::PduType type, int32_t requestId)
+{
+    return getRequest("public", requestId, sysName(), type, version);
+}
+
+TEST(UdpTransportTest, AnswersRequestsAndNothingElse)
 {
     test::TestMib mib;
     udp::ServerConfig config;
@@ -186,16 +203,31 @@ TEST(UdpTransportTest, AnswersAndDropsWhatItCannotAnswer)
     EXPECT_EQ(answer.data.pdu.requestId, 9);
     EXPECT_EQ(textOf(answer), "gateway");
 
+    // Not even an empty datagram goes back: it would reach a sender that
+    // answers everything as one more datagram to answer.
+    Bytes trailing = getRequest("public", 10, sysName());
+    trailing.push_back(0);
     const Bytes refused[] = {
         test::bytes("01 02 03 04"),
+        Bytes(),
         getRequest("Public", 10, sysName()),
         getRequest("public", 11, sysName(), data::PDU_GET, data::VERSION_3),
         test::bytes("30 84 FF FF FF FF 02 01 01"),
+        // Replies and notifications, which would set two agents answering
+        // each other for ever.
+        withPdu(data::VERSION_2C, data::PDU_RESPONSE, 12),
+        withPdu(data::VERSION_2C, data::PDU_REPORT, 12),
+        withPdu(data::VERSION_2C, data::PDU_INFORM, 12),
+        withPdu(data::VERSION_2C, data::PDU_TRAP_V2, 12),
+        withPdu(data::VERSION_1, data::PDU_RESPONSE, 12),
+        // SNMPv1 has no GetBulk.
+        withPdu(data::VERSION_1, data::PDU_GET_BULK, 12),
+        // The outer length must match the datagram.
+        trailing,
     };
-    for (const Bytes& request : refused) {
-        ASSERT_TRUE(client.ask(request, reply)) << test::hex(request);
-        EXPECT_TRUE(reply.empty()) << test::hex(request);
-    }
+    int32_t probe = 100;
+    for (const Bytes& request : refused)
+        EXPECT_TRUE(client.dropped(request, ++probe)) << test::hex(request);
 
     // A request of exactly the datagram limit is read whole; one byte more
     // is cut and fails.
@@ -211,11 +243,14 @@ TEST(UdpTransportTest, AnswersAndDropsWhatItCannotAnswer)
     EXPECT_EQ(decodeReply(reply).data.pdu.requestId, 12);
     padded[0].second = test::octets(std::string(pad + 1, 'p'));
     ASSERT_EQ(getRequest("public", 13, padded).size(), 4097u);
-    ASSERT_TRUE(client.ask(getRequest("public", 13, padded), reply));
-    EXPECT_TRUE(reply.empty());
+    EXPECT_TRUE(client.dropped(getRequest("public", 13, padded), 14));
 
-    ASSERT_TRUE(client.ask(getRequest("public", 14, sysName()), reply));
-    EXPECT_EQ(decodeReply(reply).data.pdu.requestId, 14);
+    // Version-1 requests are still answered.
+    ASSERT_TRUE(client.ask(withPdu(data::VERSION_1, data::PDU_GET, 15), reply));
+    answer = decodeReply(reply);
+    EXPECT_EQ(answer.version, data::VERSION_1);
+    EXPECT_EQ(answer.data.pdu.requestId, 15);
+    EXPECT_EQ(textOf(answer), "gateway");
     EXPECT_LT(runner.stop(), 5.0);
 }
 
@@ -320,6 +355,8 @@ TEST_F(TcpTransportTest, RefusedRequestsEndOnlyTheirConnection)
         getRequest("private", 1, sysName()),
         getRequest("public", 1, sysName(), data::PDU_GET, data::VERSION_3),
         test::bytes("02 01 00"),
+        withPdu(data::VERSION_2C, data::PDU_REPORT, 1),
+        withPdu(data::VERSION_1, data::PDU_GET_BULK, 1),
         // Longer than 65535 bytes: refused after the outer length.
         test::bytes("30 83 01 00 00 02 01 01"),
     };

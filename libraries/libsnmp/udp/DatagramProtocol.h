@@ -1,5 +1,5 @@
 // The handler of one received datagram: turns its bytes into the reply's
-// bytes (an empty reply when there is nothing to answer).
+// bytes (an empty reply when there is nothing to answer, which is not sent).
 #pragma once
 
 #include "libbase/Virtual.h"

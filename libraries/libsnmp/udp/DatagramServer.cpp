@@ -91,6 +91,8 @@ void DatagramServer::process(std::vector<uint8_t>& inBuffer, std::vector<uint8_t
         base::SharedPtr<DatagramProtocol> protocol = m_protocolFactory.create();
         protocol->process(inBuffer, outBuffer, peer);
     }
+    if (outBuffer.empty())
+        return;
     const std::size_t sent = socket->send(outBuffer.data(), outBuffer.size(), m_config.sendTimeout, &peer);
     TAMRIX_EXPECT(sent == outBuffer.size());
 }

@@ -1,13 +1,16 @@
 // A datagram server: one bound UDP socket and a loop on the thread that
 // calls run() that receives one datagram at a time, has a new protocol from
-// the factory answer it and sends the reply back to the sender (an empty
-// reply too). Time-outs and failures of one cycle are dropped and the loop
-// goes on until shutdown(), after which it returns within one receive
-// time-out and releases its socket. takeover() shares another server's
-// bound socket (a duplicate descriptor), so the port is served without a
-// break while one server replaces the other. A second listen, a listen
-// after takeover or a run without socket is an assertion failure; failures
-// of binding pass from the socket factory.
+// the factory answer it and sends the reply back to the sender. An empty
+// reply is not sent: a datagram in answer to one that could not be
+// answered would reach a sender that answers everything (an echo service,
+// another agent under a forged source) as one more such datagram, and the
+// two would go on for ever. Time-outs and failures of one cycle are dropped
+// and the loop goes on until shutdown(), after which it returns within one
+// receive time-out and releases its socket. takeover() shares another
+// server's bound socket (a duplicate descriptor), so the port is served
+// without a break while one server replaces the other. A second listen, a
+// listen after takeover or a run without socket is an assertion failure;
+// failures of binding pass from the socket factory.
 #pragma once
 
 #include "libbase/SharedPtr.h"
