@@ -5,6 +5,7 @@
 #include "libscheduler/FiberExceptions.h"
 #include "libscheduler/posix/FiberContext.h"
 #include "libscheduler/posix/FiberStack.h"
+#include "libscheduler/posix/FiberStackPool.h"
 #include "libthread/ThreadLocal.h"
 
 #include <cstdlib>
@@ -24,14 +25,31 @@ struct Fiber::Implementation {
     {
     }
 
+    // A created fiber, on a stack of its thread's pool.
     Implementation(std::size_t stackSize, Fiber* self)
-        : m_stack(stackSize), m_context(m_stack.begin(), m_stack.size(), &Fiber::entry, self),
-          m_alive(true), m_aborted(false), m_failed(false), m_active(false),
-          m_failure("Exception not initialized", "none", 0), m_caller(nullptr)
+        : m_stack(FiberStackPool::acquire(stackSize)),
+          m_context(m_stack->begin(), m_stack->size(), &Fiber::entry, self), m_alive(true), m_aborted(false),
+          m_failed(false), m_active(false), m_failure("Exception not initialized", "none", 0), m_caller(nullptr)
     {
     }
 
-    FiberStack m_stack;
+    ~Implementation()
+    {
+        if (!m_stack.empty())
+            FiberStackPool::release(std::move(m_stack));
+    }
+
+    Implementation(const Implementation&) = delete;
+    Implementation& operator=(const Implementation&) = delete;
+
+    // The empty stack for a primary fiber.
+    const FiberStack& stack() const
+    {
+        static const FiberStack s_none;
+        return m_stack.empty() ? s_none : *m_stack;
+    }
+
+    base::UniquePtr<FiberStack> m_stack;
     FiberContext m_context;
     bool m_alive;
     bool m_aborted;
@@ -151,12 +169,12 @@ bool Fiber::isAlive() const
 
 std::size_t Fiber::maxStackUsed() const
 {
-    return m_impl->m_stack.highWaterMark();
+    return m_impl->stack().highWaterMark();
 }
 
 std::size_t Fiber::currentStackUse()
 {
-    const FiberStack& stack = current().m_impl->m_stack;
+    const FiberStack& stack = current().m_impl->stack();
     if (stack.empty())
         return 0;
     const char* frame = static_cast<const char*>(__builtin_frame_address(0));
@@ -169,10 +187,10 @@ void Fiber::entry(void* fiber)
     // The frame address rather than a local's: the address sanitizer may
     // keep locals elsewhere.
     const char* frame = static_cast<const char*>(__builtin_frame_address(0));
-    if (self != fiber || frame < self->m_impl->m_stack.begin())
+    if (self != fiber || frame < self->m_impl->m_stack->begin())
         debug::fail(__FILE__, __LINE__, "Assertion '%s' failed",
                     "(char*)&self >= &*self->m_impl->m_stack.begin()");
-    if (frame >= self->m_impl->m_stack.end())
+    if (frame >= self->m_impl->m_stack->end())
         debug::fail(__FILE__, __LINE__, "Assertion '%s' failed",
                     "(char*)&self < &*self->m_impl->m_stack.end()");
     TAMRIX_ASSERT(!self->m_impl->m_task.empty());

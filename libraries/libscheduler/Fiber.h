@@ -3,6 +3,9 @@
 // explicit switch points (step into another fiber, yield back to the one
 // that stepped into it). Nothing is preemptive and a fiber never leaves its
 // thread. Every thread also has a primary fiber standing for its own stack.
+// A fiber's stack comes from its thread's spare stacks when one fits and
+// goes back to them when the fiber is deleted; either way it reads as zero
+// throughout when the fiber is made, and a guard page lies below it.
 // A failing task never crosses a switch: it ends its fiber and reaches the
 // owner as FiberFailed when the last SharedPtr to the fiber is reset.
 // Switching to an ended fiber throws FiberTerminated; misuse is an

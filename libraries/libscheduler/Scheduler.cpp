@@ -3,13 +3,13 @@
 #include "libbase/Timeout.h"
 #include "libbase/Timestamp.h"
 #include "libdebug/Assert.h"
-#include "libnet/posix/DefaultSelectFactory.h"
 #include "libnet/posix/DefaultSocketFactory.h"
 #include "libnet/OperationTimedOut.h"
 #include "libnet/Socket.h"
 #include "libnet/Waitable.h"
 #include "libscheduler/Fiber.h"
 #include "libscheduler/FiberSignaled.h"
+#include "libscheduler/posix/EpollSelect.h"
 #include "libthread/Locked.h"
 #include "libthread/Mutex.h"
 #include "libthread/ThreadLocal.h"
@@ -50,7 +50,7 @@ public:
     typedef std::multimap<base::SharedPtr<net::Waitable>, std::pair<Fiber*, net::IoFlags>> Io;
 
     Implementation()
-        : select(net::DefaultSelectFactory::instance().create()),
+        : select(new EpollSelect()),
           awake(true),
           wakePair(net::DefaultSocketFactory::instance().socketpair())
     {

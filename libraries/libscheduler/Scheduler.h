@@ -1,9 +1,11 @@
 // Runs many fibers on one thread. A fiber that would block (I/O readiness,
 // sleep, a fiber-aware condition) registers what it waits for and switches
-// to the scheduler's own fiber; the loop polls every registered waitable
+// to the scheduler's own fiber; the loop waits on every registered waitable
 // with one select, lets the fibers go on whose waitable became ready, whose
 // timer expired or that were signalled, and steps each until it parks again
-// or ends. run() returns when every fiber handed over has ended.
+// or ends. run() returns when every fiber handed over has ended. The select
+// waits through epoll: a pass costs in proportion to the waitables that are
+// ready, not to the idle connections that stay registered.
 //
 // Everything here belongs to the scheduler's thread and is not locked; the
 // one entry for other threads is wakeupAsync, which ends the loop's poll by

@@ -9,9 +9,11 @@
 #include "libserver/ServerTaskScheduler.h"
 #include "libthread/Mutex.h"
 
+#include <algorithm>
 #include <list>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace tamrix {
 namespace server {
@@ -37,6 +39,9 @@ private:
 };
 
 // Runs the accept loop and every connection as fibers of its own scheduler.
+// A connection's fiber notes its own end, so that the accept loop's
+// collection on every pass costs in proportion to the connections that
+// ended, not to all that are open.
 class FiberScheduler : public ServerTaskScheduler {
 public:
     FiberScheduler() = default;
@@ -46,7 +51,10 @@ public:
     void schedule(base::SharedPtr<base::Task> task) override
     {
         std::lock_guard<thread::Mutex> guard(m_mutex);
-        base::SharedPtr<scheduler::Fiber> fiber = scheduler::Fiber::create(task);
+        // A task that ends must find room to note it: it cannot fail then.
+        m_ended.reserve(m_tasks.size() + 1);
+        base::SharedPtr<scheduler::Fiber> fiber =
+            scheduler::Fiber::create(base::SharedPtr<base::Task>(new Reporting(*this, task)));
         bool recorded = false;
         try {
             m_tasks.insert(std::make_pair(fiber, task));
@@ -65,14 +73,21 @@ public:
     {
         std::lock_guard<thread::Mutex> guard(m_mutex);
         tasks.clear();
-        for (Tasks::iterator it = m_tasks.begin(); it != m_tasks.end();) {
-            if (it->first->isAlive()) {
-                ++it;
-                continue;
-            }
+        // In fiber-address order, as the tasks are kept.
+        std::sort(m_ended.begin(), m_ended.end());
+        std::vector<Tasks::iterator> ended;
+        ended.reserve(m_ended.size());
+        for (scheduler::Fiber* fiber : m_ended) {
+            const Tasks::iterator it = m_tasks.find(fiber);
+            // Noted from inside the fiber just before it ends: no other
+            // fiber of this thread runs in between.
+            TAMRIX_ASSERT(it != m_tasks.end() && !it->first->isAlive());
             tasks.push_back(it->second);
-            it = m_tasks.erase(it);
+            ended.push_back(it);
         }
+        m_ended.clear();
+        for (const Tasks::iterator& it : ended)
+            m_tasks.erase(it);
     }
 
     void run(base::Task& task) override
@@ -85,12 +100,56 @@ public:
     }
 
 private:
-    typedef std::map<base::SharedPtr<scheduler::Fiber>, base::SharedPtr<base::Task>> Tasks;
+    struct FiberOrder {
+        typedef void is_transparent;
+        bool operator()(const base::SharedPtr<scheduler::Fiber>& a, const base::SharedPtr<scheduler::Fiber>& b) const
+        {
+            return a.get() < b.get();
+        }
+        bool operator()(const base::SharedPtr<scheduler::Fiber>& a, const scheduler::Fiber* b) const
+        {
+            return a.get() < b;
+        }
+        bool operator()(const scheduler::Fiber* a, const base::SharedPtr<scheduler::Fiber>& b) const
+        {
+            return a < b.get();
+        }
+    };
+    typedef std::map<base::SharedPtr<scheduler::Fiber>, base::SharedPtr<base::Task>, FiberOrder> Tasks;
 
-    // Declared first, destroyed last: a scheduler that goes while fibers
-    // are still parked (its loop failed) asks them to end first.
-    Tasks m_tasks;
+    // A connection's task, noting the end of its fiber however it ends.
+    class Reporting : public base::Task {
+    public:
+        Reporting(FiberScheduler& owner, base::SharedPtr<base::Task> task) : m_owner(owner), m_task(task) {}
+
+        void run() override
+        {
+            struct Ended {
+                explicit Ended(FiberScheduler& owner) : owner(owner) {}
+                ~Ended()
+                {
+                    std::lock_guard<thread::Mutex> guard(owner.m_mutex);
+                    owner.m_ended.push_back(&scheduler::Fiber::current());
+                }
+                FiberScheduler& owner;
+            } ended(m_owner);
+            m_task->run();
+        }
+
+    private:
+        FiberScheduler& m_owner;
+        base::SharedPtr<base::Task> m_task;
+    };
+
+    // Outlive m_tasks: the fibers it still holds note their end here as
+    // they are let go.
     thread::Mutex m_mutex;
+    // The fibers of m_tasks that ended since the last finished(); its
+    // capacity covers every entry of m_tasks.
+    std::vector<scheduler::Fiber*> m_ended; // guarded by m_mutex
+    // Destroyed after the scheduler: a scheduler that goes while fibers
+    // are still parked (its loop failed) asks them to end first.
+    Tasks m_tasks; // guarded by m_mutex
     scheduler::Scheduler m_scheduler;
 };
 

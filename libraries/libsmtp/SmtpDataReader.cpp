@@ -3,6 +3,10 @@
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace tamrix {
 namespace smtp {
 
@@ -29,6 +33,20 @@ std::size_t SmtpDataReader::read(char* buffer, std::size_t capacity)
 {
     std::size_t count = 0;
     while (count < capacity && m_state != DATA_END) {
+        if (m_state == DATA_TEXT && m_stream.unread() != 0 && m_stream.peek() != '\r') {
+            // Inside a line everything up to the next CR is content as it
+            // came: copied in one piece from what is buffered, the CR left
+            // for the byte-wise steps below.
+            const std::int64_t start = m_stream.tell();
+            char* const piece = buffer + count;
+            std::size_t n = m_stream.read(piece, std::min(capacity - count, m_stream.unread()));
+            if (const void* cr = std::memchr(piece, '\r', n)) {
+                n = static_cast<std::size_t>(static_cast<const char*>(cr) - piece);
+                m_stream.rewind(start + static_cast<std::int64_t>(n));
+            }
+            count += n;
+            continue;
+        }
         if (m_state == DATA_DOT_CR) {
             // A line of one dot ends the data only with CR LF; otherwise the
             // CR held back is content and the byte after it is read anew.

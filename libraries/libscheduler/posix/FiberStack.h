@@ -3,7 +3,9 @@
 // instead of overwriting other memory. Given the wanted size (rounded up to
 // whole pages); registered with valgrind while it exists. Throws
 // std::bad_alloc when the system has no memory for it. An empty stack
-// (size 0) stands for a thread's own stack.
+// (size 0) stands for a thread's own stack. scrub() makes a used stack read
+// as a fresh one again without giving its pages back, so that it can be
+// handed to another fiber without the cost of a new mapping.
 #pragma once
 
 #include <cstddef>
@@ -27,8 +29,21 @@ public:
     // The deepest the stack has been used: the distance from the top to the
     // lowest byte that is no longer zero.
     std::size_t highWaterMark() const;
+    // Zeroes every byte from the high-water mark to the top: afterwards the
+    // stack reads as zero throughout, as when it was made. Only for a stack
+    // no fiber runs on any more.
+    void scrub();
+
+    // The stacks of the process that are mapped now.
+    static std::size_t mappedCount();
+    // The usable size of a stack made for the given size: whole pages.
+    static std::size_t usableSize(std::size_t size);
 
 private:
+    // The distance from the top to the lowest non-zero byte at or above
+    // from, which lies on a block boundary.
+    std::size_t dirtyAbove(const char* from) const;
+
     void* m_mapping;
     std::size_t m_mappingSize;
     char* m_begin;

@@ -313,6 +313,19 @@ TEST(FiberDeathTest, StackOverflowFaultsOnTheGuardPage)
         "");
 }
 
+TEST(FiberDeathTest, StackTakenAgainFromTheThreadsSparesKeepsItsGuardPage)
+{
+    EXPECT_DEATH(
+        {
+            // The second fiber runs on the stack the first one left.
+            Fiber::create(task([] {}), 16384)->step();
+            base::SharedPtr<Fiber> fiber = Fiber::create(task([] { recurse(1000); }), 16384);
+            fiber->step();
+            std::exit(0);
+        },
+        "");
+}
+
 } // namespace
 } // namespace scheduler
 } // namespace tamrix

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -139,6 +140,53 @@ TEST_F(SchedulerTest, ReadParksOnlyTheReadingFiber)
     scheduler.run();
     EXPECT_EQ("hello", received);
     EXPECT_EQ(5, ticks);
+}
+
+// Thousands of idle connections stay registered while one is served; only
+// the ready one's fiber goes on.
+TEST_F(SchedulerTest, ReadyOneAmongThousandsOfIdleSocketsIsServed)
+{
+    const int idle = 5000;
+    rlimit limit;
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &limit));
+    const rlim_t needed = 2 * idle + 100;
+    if (limit.rlim_cur < needed && (limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= needed)) {
+        limit.rlim_cur = needed;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur < needed)
+        GTEST_SKIP() << "too few descriptors";
+
+    std::vector<SocketPair> pairs;
+    for (int i = 0; i < idle; ++i)
+        pairs.push_back(socketPair());
+    bool hangingUp = false;
+    int wokenEarly = 0;
+    int ended = 0;
+    for (int i = 0; i < idle; ++i) {
+        start([&, i] {
+            char byte;
+            const std::size_t n = pairs[i].first->recv(&byte, 1);
+            wokenEarly += !hangingUp;
+            ended += n == 0;
+        });
+    }
+    SocketPair busy = socketPair();
+    std::string served;
+    start([&] {
+        char buffer[16];
+        const std::size_t n = busy.first->recv(buffer, sizeof buffer);
+        served.assign(buffer, n);
+        // Hanging up ends the idle ones, so that run() returns.
+        hangingUp = true;
+        for (SocketPair& pair : pairs)
+            pair.second->shutdown(net::IoFlags(net::IO_WRITE));
+    });
+    start([&] { busy.second->send("ready", 5); }, 0.05);
+    scheduler.run();
+    EXPECT_EQ("ready", served);
+    EXPECT_EQ(0, wokenEarly);
+    EXPECT_EQ(idle, ended);
 }
 
 TEST_F(SchedulerTest, WaitThatTimesOutThrowsAndLeavesNoRegistration)
