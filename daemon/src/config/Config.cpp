@@ -1,0 +1,200 @@
+#include "config/Config.h"
+
+#include "config/ChrootPath.h"
+#include "config/ConfigException.h"
+#include "config/DefaultPorts.h"
+#include "libdebug/Exception.h"
+#include "libdns/Reload.h"
+#include "libio/posix/DiskFilesystem.h"
+#include "libnet/IpAddress.h"
+#include "policy/Feature.h"
+
+#include <string>
+
+namespace tamrix {
+namespace sorvane {
+namespace config {
+
+namespace {
+
+namespace features = ::tamrix::sorvane::policy;
+namespace queries = ::tamrix::sorvane::velocitor::queries;
+
+// The relay a configuration without one delivers to.
+const char* const DEFAULT_RELAY_HOST = "127.0.0.1";
+
+[[noreturn]] void refuse(const std::string& message)
+{
+    throw debug::Exception(message, __FILE__, __LINE__);
+}
+
+void reroot(base::Maybe<io::Path>& path, const io::Path& root)
+{
+    if (path.isSet())
+        makeChrootPath(path.value(), root);
+}
+
+void reroot(smtpin::Policy& policy, const io::Path& root)
+{
+    reroot(policy.TrustedCertificate, root);
+    reroot(policy.TrustedCertificateDirectory, root);
+}
+
+} // namespace
+
+void Config::validate() const
+{
+    if (sdk.svdbs().empty())
+        refuse("Invalid configuration: missing Svdb server");
+    if (!isSet.workingDirectory)
+        refuse("Invalid configuration: missing working directory");
+    if (!sdk.workDirectory().isAbsolute())
+        refuse("Invalid configuration: do not set a relative path for the working directory");
+    for (const std::string& name : referencedPools)
+        if (smtpout.pools.find(name) == smtpout.pools.end())
+            refuse("SMTP relay pool '" + name + "' not defined");
+    checkTlsOnConnect();
+    if (arbiter.arbiterThreads == 0)
+        refuse("number of threads must be greater than 0");
+    if (isSet.snmp && snmp.listenAddress.port() == 0)
+        refuse("please provide an port number for SNMP in the range from 1 to 65535");
+    if (isSet.freezing && fridge.directory == io::Path())
+        refuse("fridge directory is not defined");
+    // Without a thaw worker the reprocessor never counts as alive, and the
+    // generation would be rebuilt every second.
+    if (isSet.freezing && arbiter.thawThreads == 0)
+        refuse("number of thaw threads must be greater than 0");
+    if (isSet.ldap && ldap.connections == 0)
+        refuse("the number of LDAP connections must be greater than 0");
+    if (isSet.ldap && ldap.search.filter.empty())
+        refuse("the LDAP search filter must be defined");
+    if (!velocitor.queries.empty() && velocitor.clientPool.maxPoolSize == 0)
+        refuse("the number of Velocitor connections must be greater than 0");
+}
+
+void Config::checkTlsOnConnect() const
+{
+    if (!smtpin.protocol.tlsOnConnect)
+        return;
+    if (!smtpin.tls.Certificate.isSet())
+        refuse("TLS on connect without server certificate");
+    if (!smtpin.tls.PrivateKey.isSet())
+        refuse("TLS on connect without server private key");
+}
+
+void Config::startup()
+{
+    loadFiles();
+    finalize();
+}
+
+void Config::loadFiles()
+{
+    smtpin.tls.defaultPolicy.evaluate(policy.certificates);
+    smtpin.tls.defaultPolicy.evaluate(policy.tlsPolicy);
+    for (const smtpin::Policy& tlsPolicy : smtpin.tls.policies) {
+        tlsPolicy.evaluate(policy.certificates);
+        tlsPolicy.evaluate(policy.tlsPolicy);
+    }
+    for (auto& pool : smtpout.pools) {
+        const base::Maybe<io::Path>& trusted = pool.second.trustedCertificates;
+        if (!trusted.isSet())
+            continue;
+        if (io::DiskFilesystem::instance().isDirectory(trusted.value()))
+            pool.second.certificates->loadDirectory(trusted.value());
+        else
+            pool.second.certificates->loadFile(trusted.value());
+    }
+}
+
+void Config::finalize()
+{
+    smtpout::SmtpOutPoolConfig& relay = smtpout.pools[smtpout::DEFAULT_POOL_NAME];
+    if (relay.factory.servers.empty())
+        relay.factory.servers[0].push_back(net::HostPort(DEFAULT_RELAY_HOST, DEFAULT_SMTP_RELAY_PORT));
+
+    const std::string& hostname = smtpin.protocol.domain;
+    for (auto& pool : smtpout.pools)
+        if (!pool.second.heloPassthrough && pool.second.factory.client.helo.empty())
+            pool.second.factory.client.helo = hostname;
+
+    smtpout.snmpEnabled = isSet.snmp;
+    sdk.setWorkDirectory(general.workingDirectory);
+
+    features::Feature defaults[] = {features::FEATURE_SPAM, features::FEATURE_VIRUS, features::FEATURE_OUTBREAK,
+                                    features::FEATURE_FREEZING, features::FEATURE_HI};
+    config::policy::FeatureConfig::Features set;
+    for (features::Feature feature : defaults)
+        set.set(feature);
+    policy.features.setDefaultFeatures(set);
+
+    svdb.servers = sdk.svdbs();
+    fridge.snmpEnabled = isSet.snmp;
+
+    arbiter.freezingEnabled = isSet.freezing;
+    arbiter.heloHostname = hostname;
+    arbiter.addStandardHeaders = smtpin.addStandardHeaders;
+    arbiter.snmpEnabled = isSet.snmp;
+    arbiter.autoXforward = smtpout.autoXforward;
+    arbiter.autoXclient = smtpout.autoXclient;
+
+    smtpin.spooler.spoolDirectory = general.workingDirectory;
+    static_cast<common::SmtpOutPoolConfig&>(smtpin.relay) = relay;
+    smtpin.relay.heloPassthrough = relay.heloPassthrough;
+    smtpin.protocol.productName = common::SORVANE_PRODUCT_NAME;
+    smtpin.protocol.version = common::SORVANE_VERSION;
+    if (smtpin.listenAddresses.empty())
+        smtpin.listenAddresses.insert(net::SocketAddress(net::IpAddress::ANY, DEFAULT_SMTP_SERVER_PORT));
+    if (smtpin.tls.Certificate.isSet() && smtpin.tls.PrivateKey.isSet() && !smtpin.protocol.tlsOnConnect)
+        smtpin.protocol.extensions.set(smtp::EXTENSION_STARTTLS);
+    smtpin.snmpEnabled = isSet.snmp;
+    if (smtpin.spf.hostDomain.empty())
+        smtpin.spf.hostDomain = net::DomainName(hostname);
+    if (velocitor.queries.isSet(queries::BATV_POLICY))
+        smtpin.batv.enable = true;
+}
+
+void Config::reconfigure(const Config& previous)
+{
+    dns::reload();
+    daemon.userId.user = previous.daemon.userId.user;
+    daemon.userId.group = previous.daemon.userId.group;
+    daemon.chrootDirectory = previous.daemon.chrootDirectory;
+
+    const bool privileged =
+        daemon.userId.user.empty() && daemon.userId.group.empty() && daemon.chrootDirectory.empty();
+    if (general.alwaysReload || privileged) {
+        io::Path root(daemon.chrootDirectory);
+        root.canonicalize();
+        reroot(smtpin.tls.Certificate, root);
+        reroot(smtpin.tls.PrivateKey, root);
+        reroot(smtpin.tls.defaultPolicy, root);
+        for (smtpin::Policy& tlsPolicy : smtpin.tls.policies)
+            reroot(tlsPolicy, root);
+        for (auto& pool : smtpout.pools)
+            reroot(pool.second.trustedCertificates, root);
+        loadFiles();
+        finalize();
+        return;
+    }
+
+    // The files may no longer be readable: what the start-up configuration
+    // loaded stays in use.
+    smtpin.tls = previous.smtpin.tls;
+    policy.tlsPolicy = previous.policy.tlsPolicy;
+    policy.certificates = previous.policy.certificates;
+    for (auto& pool : smtpout.pools) {
+        const auto old = previous.smtpout.pools.find(pool.first);
+        if (old != previous.smtpout.pools.end())
+            pool.second.certificates = old->second.certificates;
+        else if (pool.second.trustedCertificates.isSet())
+            throw ConfigException("new SmtpRelay pool with certificates not allowed", __FILE__, __LINE__);
+    }
+    // The carried certificate and key replace what validate() saw.
+    checkTlsOnConnect();
+    finalize();
+}
+
+} // namespace config
+} // namespace sorvane
+} // namespace tamrix

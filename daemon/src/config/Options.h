@@ -1,0 +1,67 @@
+// The daemon's option set: the command-line parser with every option group,
+// registered in help order (informational, checking, general, Unix daemon,
+// logging, SMTP server, SMTP relay, scan engine, antivirus, SNMP,
+// freezing). parse() reads an argument vector (bundled short letters; a
+// word left after the options is "Unknown command <word>"); evaluate()
+// decides the start-up: an informational option prints and ends it before
+// anything is read; otherwise the configuration file named is read into the
+// configuration, every other group applies its options over it, the result
+// is validated and completed (against the running configuration on a
+// reconfiguration), and a checking option runs its check.
+//
+// evaluate() returns true when the daemon is to run and false when an
+// informational or checking option was handled. Nothing is caught:
+// command-line errors are util::IllegalCommandline, the file's errors carry
+// file and line, and validation, loading and check failures pass through;
+// the caller discards the configuration then. One parse and one
+// evaluation per option set, on the main thread.
+#pragma once
+
+#include "config/CheckAndQuitOptions.h"
+#include "config/FreezingOptions.h"
+#include "config/GeneralOptions.h"
+#include "config/ScanEngineOptions.h"
+#include "config/ShowAndQuitOptions.h"
+#include "config/SmtpClientOptions.h"
+#include "config/SmtpServerOptions.h"
+#include "config/SnmpOptions.h"
+#include "libconfig/options/DaemonOptions.h"
+#include "libconfig/options/LogOptions.h"
+#include "libsdkpp/AntivirOptions.h"
+#include "libutil/Getopt.h"
+
+namespace tamrix {
+namespace sorvane {
+namespace config {
+
+class Config;
+
+class Options {
+public:
+    Options();
+    Options(const Options&) = delete;
+    Options& operator=(const Options&) = delete;
+
+    // argv: argc entries and a null entry; left untouched.
+    void parse(int argc, const char* const* argv);
+    // previous: the configuration the process started with, or null.
+    bool evaluate(Config& config, const Config* previous);
+
+private:
+    util::Getopt m_getopt;
+    ShowAndQuitOptions m_showAndQuit;
+    CheckAndQuitOptions m_checkAndQuit;
+    GeneralOptions m_general;
+    tamrix::config::options::DaemonOptions m_daemon;
+    tamrix::config::options::LogOptions m_log;
+    SmtpServerOptions m_smtpServer;
+    SmtpClientOptions m_smtpClient;
+    ScanEngineOptions m_scanEngine;
+    sdkpp::AntivirOptions m_antivir;
+    SnmpOptions m_snmp;
+    FreezingOptions m_freezing;
+};
+
+} // namespace config
+} // namespace sorvane
+} // namespace tamrix

@@ -1,0 +1,212 @@
+// The check-and-quit checks against peers on 127.0.0.1: SMTP relays
+// (aiosmtpd), the fake classification-database server, and certificates
+// and keys made by openssl; what they print on standard output.
+#include "config/Checks.h"
+
+#include "StandardStreams.h"
+#include "TestPki.h"
+#include "config/Config.h"
+#include "config/Options.h"
+#include "libbase/tests/support/PythonPeer.h"
+#include "libdebug/Exception.h"
+#include "libio/IoException.h"
+#include "libsdkpp/InvalidArgumentError.h"
+#include "libsvproto/tests/FakeSvdbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tamrix;
+using tamrix::sorvane::config::Config;
+using tamrix::sorvane::config::Options;
+using tamrix::sorvane::config::test::printed;
+using tamrix::sorvane::config::test::TestPki;
+using tamrix::svproto::test::FakeSvdbServer;
+using tamrix::svproto::test::TestKeys;
+namespace checks = tamrix::sorvane::config;
+
+namespace {
+
+// A host name the resolver refuses by itself (a label longer than 63
+// characters), so nothing is asked of any name server.
+const std::string UNRESOLVABLE = std::string(70, 'x') + ".example";
+
+class Relay {
+public:
+    explicit Relay(const std::string& mode) : m_peer("sorvane-relay")
+    {
+        tamrix::test::PythonPeer::Options options;
+        options.name = "the relay";
+        options.modules = "python3-aiosmtpd";
+        m_peer.start(tamrix::test::PythonPeer::besideSource(__FILE__, "relay_peer.py"), {mode, m_peer.logPath()},
+                     options);
+    }
+
+    bool started() const { return m_peer.started(); }
+    const std::string& failure() const { return m_peer.failure(); }
+    std::uint16_t port() const { return m_peer.port(); }
+    net::HostPort server() const { return net::HostPort("127.0.0.1", port()); }
+    std::vector<std::string> helos() const { return m_peer.lines("HELO "); }
+    std::string line(std::uint32_t priority, const char* result) const
+    {
+        return "127.0.0.1:" + std::to_string(port()) + " prio " + std::to_string(priority) + "\t" + result + "\n";
+    }
+
+private:
+    tamrix::test::PythonPeer m_peer;
+};
+
+#define START(peer)         \
+    if (!(peer).started()) \
+    GTEST_SKIP() << (peer).failure()
+
+// Evaluates the command line into a fresh configuration; what it printed.
+std::string run(std::vector<std::string> args, bool* runs = nullptr)
+{
+    std::vector<const char*> argv{"sorvane"};
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    Options options;
+    options.parse(static_cast<int>(argv.size()), argv.data());
+    Config config;
+    return printed([&] {
+        const bool result = options.evaluate(config, nullptr);
+        if (runs != nullptr)
+            *runs = result;
+    });
+}
+
+} // namespace
+
+TEST(CheckRelays, EveryRelayOfEveryPoolInOrder)
+{
+    Relay accepting("accept");
+    Relay refusing("refuse-helo");
+    Relay later("accept");
+    START(accepting);
+    START(refusing);
+    START(later);
+
+    Config config;
+    config.smtpin.protocol.domain = "mx.example.org";
+    config.smtpout.pools["backup"].factory.servers[1].push_back(later.server());
+    config.smtpout.pools["backup"].factory.servers[0].push_back(refusing.server());
+    config.smtpout.pools["backup"].heloPassthrough = true;
+    config.smtpout.pools["DEFAULT"].factory.servers[0].push_back(accepting.server());
+    config.finalize();
+
+    EXPECT_EQ(accepting.line(0, "OK") + refusing.line(0, "Failed") + later.line(1, "OK"),
+              printed([&] { checks::checkSmtpRelay(config); }));
+    EXPECT_EQ(std::vector<std::string>{"HELO mx.example.org"}, accepting.helos());
+    // A pool that passes the sender's name on has none of its own.
+    EXPECT_EQ(std::vector<std::string>{"HELO localhost"}, refusing.helos());
+}
+
+TEST(CheckRelays, FromTheCommandLine)
+{
+    Relay first("accept");
+    Relay second("refuse-helo");
+    START(first);
+    START(second);
+    bool runs = true;
+    const std::string text = run({"--test-relays", "-w", "/w", "-e", "127.0.0.1:55555", "-o",
+                                  "127.0.0.1:" + std::to_string(second.port()) + "@3", "-o",
+                                  "127.0.0.1:" + std::to_string(first.port())},
+                                 &runs);
+    EXPECT_FALSE(runs);
+    EXPECT_EQ(first.line(0, "OK") + second.line(3, "Failed"), text);
+
+    Config none;
+    EXPECT_EQ("No smtp servers defined.\n", printed([&] { checks::checkSmtpRelay(none); }));
+}
+
+TEST(CheckRelays, AFailedRelayEndsTheCheck)
+{
+    Relay untried("accept");
+    Relay greeting("greet-554");
+    START(untried);
+    START(greeting);
+    const std::string started = "127.0.0.1:" + std::to_string(greeting.port()) + " prio 2\t";
+
+    Config config;
+    config.smtpout.pools["DEFAULT"].factory.servers[2].push_back(greeting.server());
+    config.smtpout.pools["DEFAULT"].factory.servers[3].push_back(untried.server());
+    std::string failure;
+    EXPECT_EQ(started, printed([&] { checks::checkSmtpRelay(config); }, failure));
+    EXPECT_EQ("SMTP server not ready", failure);
+
+    Config unresolvable;
+    unresolvable.smtpout.pools["DEFAULT"].factory.servers[0].push_back(net::HostPort(UNRESOLVABLE, 25));
+    unresolvable.smtpout.pools["DEFAULT"].factory.servers[1].push_back(untried.server());
+    EXPECT_EQ(UNRESOLVABLE + ":25 prio 0\t", printed([&] { checks::checkSmtpRelay(unresolvable); }, failure));
+    EXPECT_NE("", failure);
+    EXPECT_TRUE(untried.helos().empty()) << "the relays after it are not tried";
+}
+
+TEST(CheckTls, CertificateAndKeyFiles)
+{
+    const TestPki& pki = TestPki::instance();
+    if (!pki.ok())
+        GTEST_SKIP() << pki.failure();
+    const std::string certificate = "Certificate: " + pki.serverCertificate() + "\n";
+    const std::string key = "Private Key: " + pki.serverKey() + "\n";
+    EXPECT_EQ(certificate + key + "OK\n",
+              run({"--test-tls", "-w", "/w", "-e", "h:1", "-C", pki.serverCertificate(), "-K", pki.serverKey()}));
+    EXPECT_EQ(certificate + "Private Key: " + pki.foreignKey() + "\nFailed\n",
+              run({"--test-tls", "-w", "/w", "-e", "h:1", "-C", pki.serverCertificate(), "-K", pki.foreignKey()}));
+    EXPECT_EQ(certificate + "OK\n", run({"--test-tls", "-w", "/w", "-e", "h:1", "-C", pki.serverCertificate()}));
+    EXPECT_EQ("Certificate: " + pki.path("missing.pem") + "\nFailed\n",
+              run({"--test-tls", "-w", "/w", "-e", "h:1", "-C", pki.path("missing.pem")}));
+    EXPECT_EQ("No certificate file.\n", run({"--test-tls", "-w", "/w", "-e", "h:1", "-K", pki.serverKey()}));
+}
+
+TEST(CheckSvdb, OneLinePerServer)
+{
+    if (!TestKeys::instance().ok())
+        GTEST_SKIP() << TestKeys::instance().failure();
+    FakeSvdbServer down;
+    START(down);
+    down.stop();
+    FakeSvdbServer up;
+    START(up);
+
+    Config config;
+    static_cast<svproto::SvdbClientConfig&>(config.svdb) = TestKeys::instance().clientConfig();
+    config.sdk.addSvdb(net::HostPort("127.0.0.1", up.port()), 1);
+    config.sdk.addSvdb(net::HostPort("127.0.0.1", down.port()), 0);
+    EXPECT_EQ("127.0.0.1:" + std::to_string(down.port()) + " prio 0\tFailed\n127.0.0.1:" + std::to_string(up.port()) +
+                  " prio 1\tOK\n",
+              printed([&] { checks::checkSvdb(config); }));
+}
+
+TEST(CheckSvdb, TheOptionEndsTheRunWhateverTheServersAnswer)
+{
+    FakeSvdbServer down;
+    START(down);
+    down.stop();
+    bool runs = true;
+    const std::string text =
+        run({"--test-svdbs", "-w", "/w", "-e", "127.0.0.1:" + std::to_string(down.port())}, &runs);
+    EXPECT_FALSE(runs);
+    EXPECT_EQ("127.0.0.1:" + std::to_string(down.port()) + " prio 0\tFailed\n", text);
+
+    // A proxy without a port is refused before any server is tried.
+    EXPECT_THROW(run({"--test-svdbs", "-w", "/w", "-e", "127.0.0.1:1", "--socks", "127.0.0.1"}),
+                 sdkpp::InvalidArgumentError);
+}
+
+TEST(CheckGuardline, DisabledOrNotBuiltYet)
+{
+    Config config;
+    EXPECT_EQ("Guardline is disabled.\n", printed([&] { checks::checkGuardline(config); }));
+    config.smtpin.guardlineEnabled = true;
+    try {
+        checks::checkGuardline(config);
+        FAIL() << "checked";
+    } catch (const debug::Exception& e) {
+        EXPECT_EQ("not implemented", e.message());
+    }
+}

@@ -1,0 +1,20 @@
+// A setting the scan configuration refuses: an empty or over-long product
+// text, an empty working directory, server or proxy host, a port of 0, or
+// a proxy password without a user name. The message says which.
+#pragma once
+
+#include "libsdkpp/SdkError.h"
+
+#include <string>
+
+namespace tamrix {
+namespace sdkpp {
+
+class InvalidArgumentError : public SdkError {
+public:
+    InvalidArgumentError(const std::string& message, const char* file, unsigned int line);
+    ~InvalidArgumentError() override;
+};
+
+} // namespace sdkpp
+} // namespace tamrix
