@@ -35,23 +35,9 @@ namespace guardline {
 namespace {
 
 using base::test::task;
+using test::failureOf;
 using test::FakeGuardlineServer;
-
-#define REQUIRE_STARTED(server)                                                                                      \
-    if (!(server).started())                                                                                         \
-    GTEST_SKIP() << (server).failure()
-
-// The what() of the failure of type E, "no failure" when there is none.
-template <class E>
-std::string failureOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "no failure";
-}
+using test::requestsOf;
 
 // Polls the condition for up to 20 seconds.
 bool eventually(const std::function<bool()>& condition)
@@ -63,16 +49,6 @@ bool eventually(const std::function<bool()>& condition)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
-}
-
-// The logged requests of one code.
-std::vector<std::string> requestsOf(const FakeGuardlineServer& server, std::uint32_t code)
-{
-    std::vector<std::string> found;
-    for (const std::string& line : server.lines("request"))
-        if (line.find("\"code\":" + std::to_string(code) + ",") != std::string::npos)
-            found.push_back(line);
-    return found;
 }
 
 // Parks the calling fiber until the server has logged a request of the

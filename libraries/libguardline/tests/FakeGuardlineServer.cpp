@@ -20,19 +20,26 @@ const double POLL_SECONDS = 0.005;
 
 using tamrix::test::PythonPeer;
 
-FakeGuardlineServer::FakeGuardlineServer(const std::string& script) : m_peer("tamrix-guardline-server")
+FakeGuardlineServer::FakeGuardlineServer(const std::string& script, const std::string& listen, const std::string& udp)
+    : m_peer("tamrix-guardline-server"),
+      m_listen(listen.substr(0, listen.find(':')))
 {
     setScript(script);
     const base::test::TempDir& dir = m_peer.dir();
-    m_peer.start(PythonPeer::besideSource(__FILE__, "fake_guardline_server.py"),
-                 {"--script", dir.path("script.json"), "--log", m_peer.logPath(), "--gates", dir.path()});
+    std::vector<std::string> arguments = {
+        "--script", dir.path("script.json"), "--log", m_peer.logPath(), "--gates", dir.path(), "--listen", listen};
+    if (!udp.empty()) {
+        arguments.push_back("--udp");
+        arguments.push_back(udp);
+    }
+    m_peer.start(PythonPeer::besideSource(__FILE__, "fake_guardline_server.py"), arguments);
 }
 
 FakeGuardlineServer::~FakeGuardlineServer() = default;
 
 net::SocketAddress FakeGuardlineServer::address() const
 {
-    return net::SocketAddress(net::IpAddress::LOCALHOST, port());
+    return net::SocketAddress(m_listen, port());
 }
 
 void FakeGuardlineServer::stop()
@@ -79,6 +86,15 @@ std::uint16_t closedPort()
         .listen(net::SocketAddress(net::IpAddress::LOCALHOST, 0), 1)
         ->localAddress()
         .port();
+}
+
+std::vector<std::string> requestsOf(const FakeGuardlineServer& server, std::uint32_t code)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : server.lines("request"))
+        if (line.find("\"code\":" + std::to_string(code) + ",") != std::string::npos)
+            found.push_back(line);
+    return found;
 }
 
 } // namespace test

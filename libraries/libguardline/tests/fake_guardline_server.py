@@ -3,9 +3,19 @@
 client with the standard library alone: frames are packed and unpacked by
 hand with struct.
 
-It listens on 127.0.0.1 at a free port, prints "PORT <n>" and runs until its
-standard input closes. Every connection is served by a thread of its own:
-one request frame in, then what the script says for that request code.
+It listens on 127.0.0.1 (or the --listen address, "HOST" or "HOST:PORT")
+at a free port (or the one given), prints
+"PORT <n>" and runs until its standard input closes. Every connection is
+served by a thread of its own: one request frame in, then what the script
+says for that request code.
+
+With --udp HOST:PORT it also takes discovery datagrams there (bound with
+SO_REUSEADDR and SO_BROADCAST, so several fakes share 0.0.0.0:22222 and all
+hear a broadcast) and answers every ping (packet type 10) with the found
+datagrams of the script's "found" list, sent to the ping's source:
+
+Datagram: be32 protocol id, be16 packet type, be64 sender id, be32 address
+length L, L address bytes, be16 port.
 
 Request frame:  be32 4, be32 code, be32 body length B, B body bytes.
 Response frame: be32 code, be32 body length B, B body bytes.
@@ -16,7 +26,20 @@ The script (--script, JSON) is read again before every answer, so a test may
 replace it between requests (write a new file and rename it over the old):
 
   {"idleClose": <seconds>,        close a connection idle that long
-   "answers": {"<code>": ACTION or [ACTION, ...], "default": ACTION}}
+   "answers": {"<code>": ACTION or [ACTION, ...], "default": ACTION},
+   "found": [FOUND, ...]}         answers to a ping ([{}] when missing;
+                                  [] answers nothing)
+
+A FOUND is an object, every key optional:
+  announce    the announced address ("0.0.0.0" and "::" too); the listen
+              address unless given
+  port        the announced port; the TCP port unless given
+  protocolId  the id of 3.0 unless given
+  type        packet type (11)
+  senderId    the server's peer id unless given
+  length      cut the datagram to this many bytes
+  count       send it that many times (1)
+  to          send it to this address (at the ping's source port) instead
 
 A list is taken in order, one element per request of that code (counted
 over all connections), its last element repeating. An ACTION is an object:
@@ -42,6 +65,7 @@ The log (--log) gets one JSON object a line, keys sorted, no blanks:
   {"code":60,"conn":1,"event":"request","members":{...},"tags":[600,601]}
   {"conn":1,"event":"malformed","reason":"..."}
   {"by":"client"|"server","conn":1,"event":"closed"}
+  {"event":"datagram","protocolId":..,"senderId":..,"source":"ip:port","type":10}
 Members are logged by name (unknown tags as "tag<n>" with hex values);
 addresses as text, e-mail addresses as "local@domain" (a list as a list),
 time differences as seconds.
@@ -57,7 +81,10 @@ import threading
 import time
 
 PROTOCOL_ID_3_0 = 0x676C0300
-SERVER_ID = (0x73 << 56) | (0x7F000001 << 24) | 0x123456
+SERVER_LETTER = 0x73
+PING = 10
+FOUND = 11
+DATAGRAM_HEAD = 14
 TIMEDIFF_SCALE = 4294967295
 GATE_SECONDS = 30.0
 
@@ -200,9 +227,28 @@ def decode_request(code, body):
     return tags, members
 
 
-def encode_response(code, action):
+def server_id(host, port):
+    """A server peer id: the letter, the IPv4 address, the port."""
+    try:
+        address = struct.unpack(">I", socket.inet_pton(socket.AF_INET, host))[0]
+    except OSError:
+        address = 0
+    return (SERVER_LETTER << 56) | (address << 24) | (port & 0xFFFFFF)
+
+
+def encode_found(spec, host, port, sender):
+    address = encode_ip(spec.get("announce", host))
+    data = struct.pack(">IHQ", spec.get("protocolId", PROTOCOL_ID_3_0), spec.get("type", FOUND),
+                       spec.get("senderId", sender))
+    data += be32(len(address)) + address + struct.pack(">H", spec.get("port", port))
+    if "length" in spec:
+        data = data[:spec["length"]]
+    return data
+
+
+def encode_response(code, action, peer):
     protocol_id = action.get("protocolId", PROTOCOL_ID_3_0 if code == 80 else 0)
-    peer_id = action.get("peerId", SERVER_ID if code == 80 else 0)
+    peer_id = action.get("peerId", peer if code == 80 else 0)
     members = {}
     # Empty members are not written.
     if protocol_id:
@@ -226,7 +272,10 @@ def encode_response(code, action):
 # The server.
 
 class Server:
-    def __init__(self, script, log, gates):
+    def __init__(self, script, log, gates, host, port):
+        self.host = host
+        self.port = port
+        self.peer = server_id(host, port)
         self.script_path = script
         self.log_path = log
         self.gates = gates
@@ -297,7 +346,7 @@ class Server:
                 if "raw" in action:
                     answer = bytes.fromhex(action["raw"])
                 else:
-                    answer = encode_response(code, action)
+                    answer = encode_response(code, action, self.peer)
                 answer += bytes.fromhex(action.get("junk", ""))
                 sock.sendall(answer)
                 if action.get("closeAfter"):
@@ -313,6 +362,26 @@ class Server:
         finally:
             sock.close()
             self.log(event="closed", conn=number, by=by)
+
+    def discovery(self, sock):
+        while True:
+            data, source = sock.recvfrom(2048)
+            if len(data) < DATAGRAM_HEAD:
+                self.log(event="malformed", reason="datagram of %d bytes" % len(data))
+                continue
+            protocol_id, kind, sender = struct.unpack(">IHQ", data[:DATAGRAM_HEAD])
+            self.log(event="datagram", type=kind, protocolId=protocol_id, senderId=sender,
+                     source="%s:%d" % source[:2])
+            if kind != PING:
+                continue
+            for spec in self.script().get("found", [{}]):
+                answer = encode_found(spec, self.host, self.port, self.peer)
+                target = (spec.get("to", source[0]), source[1])
+                try:
+                    for _ in range(spec.get("count", 1)):
+                        sock.sendto(answer, target)
+                except OSError as e:
+                    self.log(event="unsent", reason=str(e))
 
     def run(self, listener):
         while True:
@@ -343,15 +412,25 @@ def main():
     parser.add_argument("--script", default="")
     parser.add_argument("--log", required=True)
     parser.add_argument("--gates", default="")
+    parser.add_argument("--listen", default="127.0.0.1")
+    parser.add_argument("--udp", default="")
     args = parser.parse_args()
 
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", 0))
+    host, _, port = args.listen.partition(":")
+    listener.bind((host, int(port or 0)))
     listener.listen(64)
     gates = args.gates or os.path.dirname(os.path.abspath(args.log))
-    server = Server(args.script, args.log, gates)
+    server = Server(args.script, args.log, gates, host, listener.getsockname()[1])
     threading.Thread(target=server.run, args=(listener,), daemon=True).start()
+    if args.udp:
+        host, port = args.udp.rsplit(":", 1)
+        udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        udp.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        udp.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
+        udp.bind((host, int(port)))
+        threading.Thread(target=server.discovery, args=(udp,), daemon=True).start()
     print("PORT %d" % listener.getsockname()[1], flush=True)
     sys.stdin.read()
     os._exit(0)

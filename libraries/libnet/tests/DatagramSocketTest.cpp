@@ -1,9 +1,8 @@
 #include "libnet/posix/DefaultDatagramSocket.h"
 #include "libnet/posix/DefaultDatagramSocketFactory.h"
 
-#include "NetworkNamespace.h"
-
 #include "libbase/Timeout.h"
+#include "libbase/tests/support/NetworkNamespace.h"
 #include "libdebug/Exception.h"
 #include "libio/IoException.h"
 #include "libnet/DatagramSocket.h"
@@ -208,7 +207,7 @@ TEST(DatagramSocketFactoryTest, OpenFailures)
 TEST(DatagramSocketFactoryTest, BroadcastNeedsToBeSwitchedOn)
 {
     std::string failure;
-    const test::NamespaceOutcome outcome = test::runInNetworkNamespace(
+    const tamrix::test::NamespaceOutcome outcome = tamrix::test::runInNetworkNamespace(
         []() -> std::string {
             DatagramSocketFactory& factory = DefaultDatagramSocketFactory::instance();
             DatagramPtr socket = factory.open(SocketAddress::ANY, DatagramSocketOptions());
@@ -228,9 +227,9 @@ TEST(DatagramSocketFactoryTest, BroadcastNeedsToBeSwitchedOn)
             return std::string();
         },
         &failure);
-    if (outcome == test::NAMESPACE_UNAVAILABLE)
+    if (outcome == tamrix::test::NAMESPACE_UNAVAILABLE)
         GTEST_SKIP() << "no network namespace may be created here";
-    EXPECT_EQ(test::NAMESPACE_PASSED, outcome) << failure;
+    EXPECT_EQ(tamrix::test::NAMESPACE_PASSED, outcome) << failure;
 }
 
 } // namespace

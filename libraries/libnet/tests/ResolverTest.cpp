@@ -1,7 +1,6 @@
 #include "libnet/posix/DefaultResolver.h"
 
-#include "NetworkNamespace.h"
-
+#include "libbase/tests/support/NetworkNamespace.h"
 #include "libdebug/Exception.h"
 #include "libnet/IpAddress.h"
 #include "libnet/NameNotFound.h"
@@ -61,7 +60,7 @@ TEST(ResolverTest, NumericAddressesResolveToThemselves)
 TEST(ResolverTest, LocalhostResolvesToLoopbackAndBack)
 {
     std::string failure;
-    const test::NamespaceOutcome outcome = test::runInNetworkNamespace(
+    const tamrix::test::NamespaceOutcome outcome = tamrix::test::runInNetworkNamespace(
         []() -> std::string {
             DefaultResolver& resolver = DefaultResolver::instance();
             std::vector<IpAddress> all;
@@ -89,9 +88,9 @@ TEST(ResolverTest, LocalhostResolvesToLoopbackAndBack)
             return std::string();
         },
         &failure);
-    if (outcome == test::NAMESPACE_UNAVAILABLE)
+    if (outcome == tamrix::test::NAMESPACE_UNAVAILABLE)
         GTEST_SKIP() << "no network namespace may be created here";
-    EXPECT_EQ(test::NAMESPACE_PASSED, outcome) << failure;
+    EXPECT_EQ(tamrix::test::NAMESPACE_PASSED, outcome) << failure;
 }
 
 TEST(ResolverTest, EveryFailureCodeBecomesNameNotFound)
@@ -117,7 +116,7 @@ TEST(ResolverTest, EveryFailureCodeBecomesNameNotFound)
 TEST(ResolverTest, UnknownNamesAndAddressesAreNotFound)
 {
     std::string failure;
-    const test::NamespaceOutcome outcome = test::runInNetworkNamespace(
+    const tamrix::test::NamespaceOutcome outcome = tamrix::test::runInNetworkNamespace(
         []() -> std::string {
             DefaultResolver& resolver = DefaultResolver::instance();
             const std::string name = "no-such-host.invalid";
@@ -148,9 +147,9 @@ TEST(ResolverTest, UnknownNamesAndAddressesAreNotFound)
             return std::string();
         },
         &failure);
-    if (outcome == test::NAMESPACE_UNAVAILABLE)
+    if (outcome == tamrix::test::NAMESPACE_UNAVAILABLE)
         GTEST_SKIP() << "no network namespace may be created here";
-    EXPECT_EQ(test::NAMESPACE_PASSED, outcome) << failure;
+    EXPECT_EQ(tamrix::test::NAMESPACE_PASSED, outcome) << failure;
 }
 
 TEST(ResolverTest, RandomChoiceCoversEveryListedAddress)

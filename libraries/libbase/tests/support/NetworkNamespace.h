@@ -10,7 +10,6 @@
 #include <string>
 
 namespace tamrix {
-namespace net {
 namespace test {
 
 enum NamespaceOutcome {
@@ -24,5 +23,4 @@ NamespaceOutcome runInNetworkNamespace(const std::function<std::string()>& check
                                        int timeLimitSeconds = 20);
 
 } // namespace test
-} // namespace net
 } // namespace tamrix

@@ -1,10 +1,9 @@
-#include "NetworkNamespace.h"
-
-#include "libdebug/Exception.h"
+#include "libbase/tests/support/NetworkNamespace.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <exception>
 #include <net/if.h>
 #include <poll.h>
 #include <sched.h>
@@ -15,7 +14,6 @@
 #include <unistd.h>
 
 namespace tamrix {
-namespace net {
 namespace test {
 
 namespace {
@@ -63,8 +61,10 @@ std::string bringLoopbackUp()
     if (failure.empty()) {
         try {
             failure = check();
+        } catch (const std::exception& e) {
+            failure = std::string("exception: ") + e.what();
         } catch (...) {
-            failure = "exception: " + debug::what();
+            failure = "exception of an unknown type";
         }
     }
     writeAll(fd, failure);
@@ -149,5 +149,4 @@ NamespaceOutcome runInNetworkNamespace(const std::function<std::string()>& check
 }
 
 } // namespace test
-} // namespace net
 } // namespace tamrix
