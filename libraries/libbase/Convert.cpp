@@ -1,15 +1,18 @@
 #include "libbase/Convert.h"
 
+#include "libbase/Ascii.h"
 #include "libdebug/Assert.h"
 #include "libdebug/Exception.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <type_traits>
+
+#include <locale.h>
+#include <stdlib.h>
 
 namespace tamrix {
 namespace base {
@@ -180,15 +183,24 @@ TAMRIX_INTEGER_CONVERSIONS(unsigned long long);
 
 namespace {
 
+// The "C" locale as an object of its own: numbers in configuration files and
+// protocol fields have a decimal point whatever locale the host program set
+// (a German one would read "1.5" as 1 and print 2.5 as "2,50").
+locale_t cLocale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    TAMRIX_ASSERT(locale != locale_t(0));
+    return locale;
+}
+
 double parseDouble(const std::string& text)
 {
     // strtod would skip leading white space; a strict conversion must not.
-    if (!text.empty() && static_cast<unsigned char>(text[0]) < 128 &&
-        std::isspace(static_cast<unsigned char>(text[0])))
+    if (!text.empty() && ascii::isSpace(static_cast<unsigned char>(text[0])))
         impl::throwNotANumber(__FILE__, __LINE__);
     char* end = nullptr;
     errno = 0;
-    const double value = std::strtod(text.c_str(), &end);
+    const double value = strtod_l(text.c_str(), &end, cLocale());
     if (errno == ERANGE) {
         if (std::fabs(value) <= DBL_MIN)
             impl::throwUnderflow(__FILE__, __LINE__);
@@ -215,8 +227,12 @@ template <class T>
 std::string ftostr(T value, uint32_t precision, uint32_t width)
 {
     char buffer[256];
+    // The C library has no snprintf_l: the thread uses the "C" locale for
+    // the one call (formatting never blocks, so no other fiber runs meanwhile).
+    const locale_t previous = uselocale(cLocale());
     const int length = std::snprintf(buffer, sizeof(buffer), "%*.*f", static_cast<int>(width),
                                      static_cast<int>(precision), static_cast<double>(value));
+    uselocale(previous);
     TAMRIX_EXPECT(length >= 0);
     return std::string(buffer, std::min<std::size_t>(length, sizeof(buffer) - 1));
 }

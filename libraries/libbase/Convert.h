@@ -4,7 +4,9 @@
 // arithmetic types with a range check. Failures throw
 // debug::InvalidArgumentException "not a number" or debug::OutOfRangeException
 // "numeric overflow" / "numeric underflow"; a base outside 2..36 is an
-// assertion failure. Nothing is skipped, clamped or guessed.
+// assertion failure. Nothing is skipped, clamped or guessed. Texts follow the
+// "C" locale (a decimal point, ASCII digits and blanks) whatever locale the
+// process runs under.
 #pragma once
 
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "libbase/DateTime.h"
 
+#include "libbase/Ascii.h"
 #include "libbase/Convert.h"
 #include "libbase/DateTimeError.h"
 #include "libdebug/Exception.h"
 
-#include <cctype>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -145,7 +145,7 @@ void Parser::run(const std::string& pattern)
 {
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
-        if (std::isspace(static_cast<unsigned char>(c))) {
+        if (ascii::isSpace(static_cast<unsigned char>(c))) {
             if (atEnd())
                 fail("Literal expected, EOF seen");
             ++m_pos;
@@ -178,16 +178,16 @@ void Parser::literal(char expected)
 // One or more white-space characters.
 void Parser::blanks()
 {
-    if (atEnd() || !std::isspace(current()))
+    if (atEnd() || !ascii::isSpace(current()))
         fail("Whitespace expected");
-    while (!atEnd() && std::isspace(current()))
+    while (!atEnd() && ascii::isSpace(current()))
         ++m_pos;
 }
 
 int64_t Parser::digits(std::size_t minimum, std::size_t maximum)
 {
     const std::size_t start = m_pos;
-    while (m_pos - start < maximum && !atEnd() && std::isdigit(current()))
+    while (m_pos - start < maximum && !atEnd() && ascii::isDigit(current()))
         ++m_pos;
     if (m_pos - start < minimum)
         fail("Not enough digits");
@@ -197,7 +197,7 @@ int64_t Parser::digits(std::size_t minimum, std::size_t maximum)
 double Parser::fraction()
 {
     const std::size_t start = m_pos;
-    while (m_pos - start < MAX_DIGITS && !atEnd() && std::isdigit(current()))
+    while (m_pos - start < MAX_DIGITS && !atEnd() && ascii::isDigit(current()))
         ++m_pos;
     if (m_pos == start)
         fail("Not enough digits");
@@ -220,8 +220,7 @@ int32_t Parser::name(const char* const* names, int32_t count)
             continue;
         bool equal = true;
         for (std::size_t k = 0; equal && k < candidate.size(); ++k)
-            equal = std::tolower(static_cast<unsigned char>(m_text[m_pos + k])) ==
-                    std::tolower(static_cast<unsigned char>(candidate[k]));
+            equal = ascii::toLower(m_text[m_pos + k]) == ascii::toLower(candidate[k]);
         if (equal) {
             m_pos += candidate.size();
             return i;
@@ -234,11 +233,11 @@ void Parser::ampm()
 {
     if (atEnd())
         fail("AM/PM expected");
-    const int first = std::tolower(current());
+    const char first = ascii::toLower(m_text[m_pos]);
     if (first != 'a' && first != 'p')
         fail("AM/PM expected");
     ++m_pos;
-    if (atEnd() || std::tolower(current()) != 'm')
+    if (atEnd() || ascii::toLower(m_text[m_pos]) != 'm')
         fail("AM/PM expected");
     ++m_pos;
     m_ampm.assign(first == 'p' ? 12 : 0);
@@ -249,7 +248,7 @@ void Parser::epoch(char letter)
 {
     int64_t seconds = digits(1, MAX_DIGITS);
     if (letter != 's' && m_pos + 1 < m_text.size() && m_text[m_pos] == '.' &&
-        std::isdigit(static_cast<unsigned char>(m_text[m_pos + 1]))) {
+        ascii::isDigit(static_cast<unsigned char>(m_text[m_pos + 1]))) {
         ++m_pos;
         m_fraction = fraction();
         m_hasFraction = true;
@@ -405,11 +404,11 @@ void Parser::numericOffset(int32_t* offset, std::string* zoneName)
     if (!atEnd() && m_text[m_pos] == ':') {
         ++m_pos;
         if (!atEnd()) {
-            if (!std::isdigit(current()))
+            if (!ascii::isDigit(current()))
                 fail("Invalid timezone offset");
             minutes = number(2, 0, 59);
         }
-    } else if (!atEnd() && std::isdigit(current())) {
+    } else if (!atEnd() && ascii::isDigit(current())) {
         minutes = number(2, 0, 59);
     }
     const int32_t magnitude = static_cast<int32_t>(hours * 3600 + minutes * 60);
@@ -430,7 +429,7 @@ bool Parser::namedZone()
             const ZoneName& entry = tables[t].entries[i];
             bool equal = true;
             for (std::size_t k = 0; equal && k < length; ++k)
-                equal = std::toupper(static_cast<unsigned char>(candidate[k])) == entry.name[k];
+                equal = ascii::toUpper(candidate[k]) == entry.name[k];
             if (!equal)
                 continue;
             m_pos += length;
@@ -453,7 +452,7 @@ void Parser::militaryZone()
 {
     if (atEnd())
         fail("Military timezone expected, EOF seen");
-    const int letter = std::toupper(current());
+    const char letter = ascii::toUpper(m_text[m_pos]);
     int32_t hours;
     if (letter >= 'A' && letter <= 'I')
         hours = letter - 'A' + 1;
@@ -466,7 +465,7 @@ void Parser::militaryZone()
     else
         fail("Not a military timezone");
     ++m_pos;
-    m_zone = std::string(1, static_cast<char>(letter));
+    m_zone = std::string(1, letter);
     m_offset = hours * 3600;
 }
 

@@ -15,7 +15,7 @@ namespace base {
 
 namespace {
 
-int lower(char c) { return std::tolower(static_cast<unsigned char>(c)); }
+int lower(char c) { return static_cast<unsigned char>(ascii::toLower(c)); }
 
 const char HEX_DIGITS[] = "0123456789abcdef";
 
@@ -142,13 +142,13 @@ std::string uppercase(const std::string& s)
 void lowercaseInPlace(std::string& s)
 {
     for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = ascii::toLower(c);
 }
 
 void uppercaseInPlace(std::string& s)
 {
     for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        c = ascii::toUpper(c);
 }
 
 std::string trimLeft(const std::string& s, const std::string& chars)

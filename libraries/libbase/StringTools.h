@@ -1,15 +1,17 @@
 // Text handling on byte strings: ASCII case-insensitive comparison and
 // search, case mapping, trimming, replacing and removing, splitting and
 // joining, white-space normalisation, word wrapping, hex encoding and unique
-// identifiers, with the predicate objects they use. Case-insensitive means
-// the C library's tolower of each byte (as unsigned) in the C locale, so only
-// ASCII letters fold. lsplit/rsplit and hexDecode throw
+// identifiers, with the predicate objects they use. Case mapping, folding and
+// white space are those of the "C" locale whatever locale the process runs
+// under (libbase/Ascii.h): keywords, header names and domain names are ASCII
+// protocol text, and under a Turkish locale the C library would lower "I" to
+// a dotless i. Only ASCII letters fold. lsplit/rsplit and hexDecode throw
 // debug::InvalidArgumentException; a zero wrap width is an assertion failure.
 #pragma once
 
+#include "libbase/Ascii.h"
 #include "libbase/BitFlags.h"
 
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,8 +43,9 @@ int32_t compareNoCase(const std::string& a, const std::string& b);
 // Predicates.
 
 struct IsSpace {
-    // Negative codes (signed bytes above 127) are never space.
-    bool operator()(int c) const { return c >= 0 && c <= 255 && std::isspace(c); }
+    // Blank, tab, line feed, vertical tab, form feed and carriage return;
+    // negative codes (signed bytes above 127) are never space.
+    bool operator()(int c) const { return ascii::isSpace(c); }
 };
 
 struct IsAscii {
@@ -61,8 +64,7 @@ private:
 struct EqualNoCase {
     bool operator()(char a, char b) const
     {
-        return std::tolower(static_cast<unsigned char>(a)) ==
-               std::tolower(static_cast<unsigned char>(b));
+        return ascii::toLower(a) == ascii::toLower(b);
     }
 };
 

@@ -9,15 +9,13 @@
 namespace tamrix {
 namespace svproto {
 
-Request::Request() : m_type(static_cast<RequestType>(0))
-{
-}
+Request::Request() = default;
 
 Request::~Request() = default;
 
 void Request::enregisterAll(RequestType type)
 {
-    m_type = type;
+    setClassCode(type);
     enregister(258, message, 4096);
     enregister(312, headerNumber);
     enregister(317, clientIdentity);
@@ -25,23 +23,20 @@ void Request::enregisterAll(RequestType type)
 
 RequestType Request::type() const
 {
-    enregisterOnce();
-    return m_type;
+    return static_cast<RequestType>(classCode());
 }
 
 void Request::serialize(io::OutputStream& stream) const
 {
-    enregisterOnce();
-    stream << io::output_shims::be<std::uint32_t>(m_type);
+    stream << io::output_shims::be<std::uint32_t>(classCode());
     SerializableStruct::serialize(stream);
 }
 
 void Request::deserialize(io::InputStream& stream, std::uint64_t limit)
 {
-    enregisterOnce();
     std::uint32_t code = 0;
     stream >> io::input_shims::be<std::uint32_t>(code);
-    if (code != m_type)
+    if (code != classCode())
         throw io::ParseFailed("Unexpected type header", __FILE__, __LINE__);
     SerializableStruct::deserialize(stream, limit);
 }

@@ -8,35 +8,30 @@
 namespace tamrix {
 namespace svproto {
 
-Response::Response() : m_type(static_cast<ResponseType>(0))
-{
-}
+Response::Response() = default;
 
 Response::~Response() = default;
 
 void Response::enregisterAll(ResponseType type)
 {
-    m_type = type;
+    setClassCode(type);
     enregister(257, status);
     enregister(258, message, 4096);
 }
 
 ResponseType Response::type() const
 {
-    enregisterOnce();
-    return m_type;
+    return static_cast<ResponseType>(classCode());
 }
 
 void Response::serialize(io::OutputStream& stream) const
 {
-    enregisterOnce();
-    stream << io::output_shims::be<std::uint32_t>(m_type);
+    stream << io::output_shims::be<std::uint32_t>(classCode());
     SerializableStruct::serialize(stream);
 }
 
 void Response::deserialize(io::InputStream& stream, std::uint64_t limit)
 {
-    enregisterOnce();
     std::uint32_t code = 0;
     stream >> io::input_shims::be<std::uint32_t>(code);
     SerializableStruct::deserialize(stream, limit);

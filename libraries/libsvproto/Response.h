@@ -41,9 +41,6 @@ protected:
     void enregisterAll() override = 0;
     // Stores the code and registers the header members.
     void enregisterAll(ResponseType type);
-
-private:
-    ResponseType m_type;
 };
 
 } // namespace svproto

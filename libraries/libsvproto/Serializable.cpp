@@ -6,6 +6,7 @@
 #include "libio/OutputShims.h"
 #include "libnet/EmailAddress.h"
 #include "libnet/IpAddress.h"
+#include "libsvproto/ElementBudget.h"
 #include "libsvproto/OverflowException.h"
 
 #include <cmath>
@@ -407,6 +408,7 @@ void readMap(Map& value, io::InputStream& stream, std::uint32_t count, std::int6
 {
     for (std::uint32_t i = 0; i < count; ++i) {
         checkRoom(stream, start, sizeHeader);
+        ElementBudget::charge(sizeof(typename Map::value_type));
         std::string key;
         Serializable::readString(key, stream, Serializable::MAP_KEY_LIMIT);
         checkRoom(stream, start, sizeHeader);

@@ -181,7 +181,8 @@ public:
     // Lists and ordered sets: be32 size header, be32 count, then every
     // element in its complete wire form in iteration order. Limit: the
     // largest count, default 100000; elements are read with their own
-    // defaults.
+    // defaults. Each element read (and each map entry) is charged to the
+    // thread's ElementBudget before it is made.
     template <class T>
     static void dump(const std::list<T>& value, io::OutputStream& stream, unsigned int indent);
     template <class T>

@@ -4,6 +4,7 @@
 
 #include "libio/InputStream.h"
 #include "libio/OutputStream.h"
+#include "libsvproto/ElementBudget.h"
 #include "libsvproto/Serializable.h"
 
 #include <cstddef>
@@ -65,6 +66,7 @@ void Serializable::deserialize(std::list<T>& value, io::InputStream& stream, std
     const std::uint32_t count = readCount(stream, limit, DEFAULT_LIST_LIMIT, sizeHeader, start);
     for (std::uint32_t i = 0; i < count; ++i) {
         checkRoom(stream, start, sizeHeader);
+        ElementBudget::charge(sizeof(T));
         value.emplace_back();
         Serializable::deserialize(value.back(), stream, 0);
     }
@@ -97,6 +99,7 @@ void Serializable::deserialize(std::set<T>& value, io::InputStream& stream, std:
     const std::uint32_t count = readCount(stream, limit, DEFAULT_LIST_LIMIT, sizeHeader, start);
     for (std::uint32_t i = 0; i < count; ++i) {
         checkRoom(stream, start, sizeHeader);
+        ElementBudget::charge(sizeof(T));
         T element{};
         Serializable::deserialize(element, stream, 0);
         value.insert(std::move(element));

@@ -1,24 +1,60 @@
 #include "libsvproto/SerializableStruct.h"
 
+#include "libdebug/Assert.h"
 #include "libio/InputShims.h"
 #include "libio/InputStream.h"
 #include "libio/MemoryDevice.h"
 #include "libio/OutputShims.h"
 #include "libio/OutputStream.h"
+#include "libsvproto/ElementBudget.h"
+#include "libsvproto/MemberCodec.h"
 #include "libsvproto/OverflowException.h"
 
+#include <limits>
 #include <string>
+#include <typeinfo>
+#include <utility>
 
 namespace tamrix {
 namespace svproto {
 
 using io::input_shims::be;
 
-SerializableStruct::SerializableStruct() : m_registered(false)
+namespace {
+
+// The registry that this thread's enregisterAll is filling, and for which
+// object. Building runs no I/O, so no other fiber runs on the thread
+// meanwhile.
+struct Building {
+    const SerializableStruct* object;
+    MemberRegistry* registry;
+};
+
+thread_local Building t_building = {nullptr, nullptr};
+
+class BuildingScope {
+public:
+    BuildingScope(const SerializableStruct& object, MemberRegistry& registry) : m_previous(t_building)
+    {
+        t_building = Building{&object, &registry};
+    }
+    ~BuildingScope() { t_building = m_previous; }
+    BuildingScope(const BuildingScope&) = delete;
+    BuildingScope& operator=(const BuildingScope&) = delete;
+
+private:
+    Building m_previous;
+};
+
+} // namespace
+
+SerializableStruct::SerializableStruct() : m_registry(nullptr)
 {
 }
 
-SerializableStruct::SerializableStruct(const SerializableStruct&) : Serializable(), m_registered(false)
+// The copy may be of another class than the original (a record base copied
+// out of a combined record), so it finds its own class's registry.
+SerializableStruct::SerializableStruct(const SerializableStruct&) : Serializable(), m_registry(nullptr)
 {
 }
 
@@ -29,24 +65,53 @@ SerializableStruct& SerializableStruct::operator=(const SerializableStruct&)
 
 SerializableStruct::~SerializableStruct() = default;
 
-void SerializableStruct::enregisterOnce() const
+const MemberRegistry& SerializableStruct::registry() const
 {
-    if (m_registered)
-        return;
-    const_cast<SerializableStruct*>(this)->enregisterAll();
-    m_registered = true;
+    if (m_registry != nullptr)
+        return *m_registry;
+    m_registry = &MemberRegistry::ofClass(typeid(*this), [this](MemberRegistry& fresh) {
+        const BuildingScope scope(*this, fresh);
+        const_cast<SerializableStruct*>(this)->enregisterAll();
+    });
+    return *m_registry;
+}
+
+void SerializableStruct::enregisterMember(std::uint32_t tag, const void* member, const MemberCodec& codec,
+                                          std::uint64_t limit)
+{
+    TAMRIX_ASSERT(t_building.object == this);
+    const std::ptrdiff_t offset = static_cast<const char*>(member) - objectStart();
+    TAMRIX_ASSERT(offset >= 0);
+    t_building.registry->enregister(tag, offset, codec, limit);
+}
+
+void SerializableStruct::setClassCode(std::uint32_t code)
+{
+    TAMRIX_ASSERT(t_building.object == this);
+    t_building.registry->setCode(code);
+}
+
+std::uint32_t SerializableStruct::classCode() const
+{
+    return registry().code();
+}
+
+const char* SerializableStruct::objectStart() const
+{
+    return static_cast<const char*>(dynamic_cast<const void*>(this));
 }
 
 void SerializableStruct::dump(io::OutputStream& stream, unsigned int indentation) const
 {
-    enregisterOnce();
     stream << "{ <length = " << size() << ">\n";
-    for (const MemberRegistry::Members::value_type& member : m_registry.members()) {
-        if (member.second->empty())
+    const char* object = objectStart();
+    for (const MemberRegistry::Members::value_type& entry : registry().members()) {
+        const MemberRegistry::Member& member = entry.second;
+        if (member.codec->empty(object + member.offset))
             continue;
         indent(stream, indentation + 2);
-        stream << member.first << " = ";
-        member.second->dump(stream, indentation + 2);
+        stream << entry.first << " = ";
+        member.codec->dump(object + member.offset, stream, indentation + 2);
         stream << ";\n";
     }
     indent(stream, indentation);
@@ -55,19 +120,19 @@ void SerializableStruct::dump(io::OutputStream& stream, unsigned int indentation
 
 void SerializableStruct::serialize(io::OutputStream& stream) const
 {
-    enregisterOnce();
     stream << io::output_shims::be<std::uint32_t>(size());
-    for (const MemberRegistry::Members::value_type& member : m_registry.members()) {
-        if (member.second->empty())
+    const char* object = objectStart();
+    for (const MemberRegistry::Members::value_type& entry : registry().members()) {
+        const MemberRegistry::Member& member = entry.second;
+        if (member.codec->empty(object + member.offset))
             continue;
-        stream << io::output_shims::be<std::uint32_t>(member.first);
-        member.second->serialize(stream);
+        stream << io::output_shims::be<std::uint32_t>(entry.first);
+        member.codec->serialize(object + member.offset, stream);
     }
 }
 
 void SerializableStruct::deserialize(io::InputStream& stream, std::uint64_t limit)
 {
-    enregisterOnce();
     clear();
     std::uint32_t body = 0;
     stream >> be<std::uint32_t>(body);
@@ -81,17 +146,21 @@ void SerializableStruct::deserialize(io::InputStream& stream, std::uint64_t limi
     stream >> io::input_shims::fixed_string(bytes, body);
     io::MemoryDevice device(bytes);
     io::InputStream inner(device);
+    const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    const ElementBudget budget(limit > most / ELEMENT_MEMORY_FACTOR ? most : limit * ELEMENT_MEMORY_FACTOR);
     readBody(inner, body);
 }
 
 void SerializableStruct::readBody(io::InputStream& stream, std::uint32_t body)
 {
+    const MemberRegistry& members = registry();
+    char* object = const_cast<char*>(objectStart());
     const std::int64_t start = stream.tell();
     while (stream.tell() - start < static_cast<std::int64_t>(body)) {
         std::uint32_t tag = 0;
         stream >> be<std::uint32_t>(tag);
-        if (Serializable* member = m_registry.find(tag)) {
-            member->deserialize(stream, m_registry.limit(tag));
+        if (const MemberRegistry::Member* member = members.find(tag)) {
+            member->codec->deserialize(object + member->offset, stream, member->limit);
         } else {
             std::uint32_t length = 0;
             stream >> be<std::uint32_t>(length) >> io::input_shims::skip(length);
@@ -101,28 +170,30 @@ void SerializableStruct::readBody(io::InputStream& stream, std::uint32_t body)
 
 std::uint32_t SerializableStruct::size() const
 {
-    enregisterOnce();
+    const char* object = objectStart();
     std::uint32_t total = 0;
-    for (const MemberRegistry::Members::value_type& member : m_registry.members())
-        if (!member.second->empty())
-            total += 8 + member.second->size();
+    for (const MemberRegistry::Members::value_type& entry : registry().members()) {
+        const MemberRegistry::Member& member = entry.second;
+        if (!member.codec->empty(object + member.offset))
+            total += 8 + member.codec->size(object + member.offset);
+    }
     return total;
 }
 
 bool SerializableStruct::empty() const
 {
-    enregisterOnce();
-    for (const MemberRegistry::Members::value_type& member : m_registry.members())
-        if (!member.second->empty())
+    const char* object = objectStart();
+    for (const MemberRegistry::Members::value_type& entry : registry().members())
+        if (!entry.second.codec->empty(object + entry.second.offset))
             return false;
     return true;
 }
 
 void SerializableStruct::clear()
 {
-    enregisterOnce();
-    for (const MemberRegistry::Members::value_type& member : m_registry.members())
-        member.second->clear();
+    char* object = const_cast<char*>(objectStart());
+    for (const MemberRegistry::Members::value_type& entry : registry().members())
+        entry.second.codec->clear(object + entry.second.offset);
 }
 
 } // namespace svproto

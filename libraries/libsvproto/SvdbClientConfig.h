@@ -31,7 +31,9 @@ struct SvdbClientConfig {
     // Member 320.
     std::string connectText;
     // The longest response body read; a server that announces more is a
-    // transport failure ("Size limit exceeded").
+    // transport failure ("Size limit exceeded"), and so is a body whose
+    // list elements would take more than
+    // SerializableStruct::ELEMENT_MEMORY_FACTOR times this in memory.
     std::uint64_t maxResponseSize = DEFAULT_MAX_RESPONSE_SIZE;
 };
 

@@ -2,13 +2,17 @@
 
 #include "libdebug/tests/MessageOf.h"
 #include "libsvproto/CounterState.h"
+#include "libsvproto/ElementBudget.h"
 #include "libsvproto/MailAddress.h"
 #include "libsvproto/SerializableStruct.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <list>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace tamrix {
 namespace svproto {
@@ -56,6 +60,41 @@ protected:
         enregister(1, b);
     }
 };
+
+class Nest : public SerializableStruct {
+public:
+    std::list<Sample> samples;
+
+protected:
+    void enregisterAll() override { enregister(50, samples); }
+};
+
+// Counts how often its members are registered.
+class Counted : public SerializableStruct {
+public:
+    static std::atomic<int> registrations;
+    std::uint32_t number = 0;
+    std::string name;
+
+protected:
+    void enregisterAll() override
+    {
+        ++registrations;
+        enregister(1, number);
+        enregister(2, name, 8);
+    }
+};
+
+std::atomic<int> Counted::registrations{0};
+
+// A list of n empty records in its wire form.
+std::string emptyRecords(std::uint32_t n)
+{
+    std::string elements;
+    for (std::uint32_t i = 0; i < n; ++i)
+        elements += be32(0);
+    return be32(static_cast<std::uint32_t>(4 + elements.size())) + be32(n) + elements;
+}
 
 TEST(RecordTest, EmptyMembersAreNotWritten)
 {
@@ -172,6 +211,66 @@ TEST(RecordTest, RegisteringATagTwiceIsAnAssertion)
     Twice twice;
     EXPECT_EQ(debug::test::assertionOf([&] { twice.size(); }),
               "Assertion 'm_members.find(type) == m_members.end()' failed");
+}
+
+TEST(RecordTest, MembersAreRegisteredOncePerClass)
+{
+    // The first objects of the class are used on several threads at once.
+    std::vector<std::string> written(4);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < written.size(); ++i)
+        threads.emplace_back([i, &written] {
+            Counted counted;
+            counted.number = static_cast<std::uint32_t>(i);
+            written[i] = write(counted);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t i = 0; i < written.size(); ++i)
+        EXPECT_EQ(written[i], i == 0 ? be32(0) : record(member(1, u32(static_cast<std::uint32_t>(i)))));
+    EXPECT_EQ(Counted::registrations, 1);
+
+    // Many objects later, every one of them reads and writes its own members
+    // through the one registry.
+    std::list<Counted> many;
+    std::string elements;
+    for (std::uint32_t i = 0; i < 1000; ++i)
+        elements += record(member(1, u32(i)) + member(2, str("n")));
+    EXPECT_EQ(read(many, be32(static_cast<std::uint32_t>(4 + elements.size())) + be32(1000) + elements), "");
+    ASSERT_EQ(many.size(), 1000u);
+    EXPECT_EQ(many.back().number, 999u);
+    EXPECT_EQ(many.back().name, "n");
+    EXPECT_EQ(read(many.front(), record(member(2, str("123456789")))), "Size limit exceeded")
+        << "the limit registered with the tag";
+    EXPECT_EQ(Counted::registrations, 1);
+}
+
+TEST(RecordTest, ElementsOfABoundedReadStayWithinAMemoryBudget)
+{
+    // Empty records take 4 bytes each on the wire and far more in memory.
+    const std::string body = member(40, emptyRecords(1000));
+    const std::uint64_t memory = 1000 * (sizeof(Inner) + ElementBudget::NODE_BYTES);
+    const std::uint64_t enough =
+        (memory + SerializableStruct::ELEMENT_MEMORY_FACTOR - 1) / SerializableStruct::ELEMENT_MEMORY_FACTOR;
+    ASSERT_LT(body.size(), enough - 1) << "the body itself is within every limit tried";
+
+    Sample sample;
+    EXPECT_EQ(read(sample, record(body), enough - 1), "Size limit exceeded");
+    EXPECT_EQ(read(sample, record(body), 0), "") << "an unbounded read has no budget, nor one left over";
+    EXPECT_EQ(sample.inners.size(), 1000u);
+    EXPECT_EQ(read(sample, record(body), enough), "");
+    EXPECT_EQ(sample.inners.size(), 1000u);
+
+    // Elements nested in elements draw on the same budget: the same 1000
+    // records spread over 10 samples also pay for the samples.
+    std::string samples;
+    for (int i = 0; i < 10; ++i)
+        samples += record(member(40, emptyRecords(100)));
+    Nest nest;
+    const std::string nested = record(member(50, be32(static_cast<std::uint32_t>(4 + samples.size())) + be32(10) + samples));
+    EXPECT_EQ(read(nest, nested, enough), "Size limit exceeded");
+    EXPECT_EQ(read(nest, nested, 0), "");
+    EXPECT_EQ(nest.samples.back().inners.size(), 100u);
 }
 
 TEST(RecordTest, DebugText)

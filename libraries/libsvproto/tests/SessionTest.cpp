@@ -8,12 +8,24 @@
 #include "libnet/posix/DefaultSocketFactory.h"
 #include "libsvproto/PingRequest.h"
 #include "libsvproto/PingResponse.h"
+#include "libsvproto/ReportRequest.h"
+#include "libsvproto/ReportResponse.h"
 #include "libsvproto/SvdbClient.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SVPROTO_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SVPROTO_TEST_ASAN 1
+#endif
+#endif
 
 namespace tamrix {
 namespace svproto {
@@ -62,6 +74,24 @@ Status ping(SvdbClient& client)
     PingResponse response;
     client.recv(response);
     return response.status;
+}
+
+// The highest resident memory of the process since the last
+// resetPeakMemory() (or since it started, where the kernel refuses the
+// reset), in bytes.
+std::uint64_t peakMemory()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmHWM:") == 0)
+            return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+void resetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // The fields of a REQUEST log line: conn, type, raw=..., plain=...
@@ -188,6 +218,41 @@ TEST(SessionTest, ResponsesAreReadWithinTheSizeLimit)
         message = e.message();
     }
     EXPECT_EQ(message, "Size limit exceeded");
+}
+
+TEST(SessionTest, AMillionEmptyElementsWithinTheSizeLimitTakeBoundedMemory)
+{
+    // Two lists of 100000 nested answers with 4 empty sender rules each:
+    // 1,000,000 elements in 6.4 MB, each a record in memory.
+    FakeSvdbServer server({"--encryption", "0", "--nested-answers", "100000", "--rules-per-answer", "4"});
+    START(server);
+    const std::uint64_t limits[] = {SvdbClientConfig::DEFAULT_MAX_RESPONSE_SIZE, 8ull << 20};
+    for (const std::uint64_t limit : limits) {
+        SCOPED_TRACE(limit);
+        SvdbClientConfig config = TestKeys::instance().clientConfig();
+        config.maxResponseSize = limit;
+        base::SharedPtr<SvdbClient> client = connect(server, config);
+        resetPeakMemory();
+        std::string message;
+        {
+            client->send(ReportRequest());
+            ReportResponse response;
+            try {
+                client->recv(response);
+                EXPECT_EQ(response.nestedData.size(), 100000u);
+                EXPECT_EQ(response.carried549.back().senderRules.size(), 4u);
+            } catch (const io::IoException& e) {
+                message = e.message();
+            }
+        }
+#ifndef SVPROTO_TEST_ASAN
+        EXPECT_LT(peakMemory(), 256ull << 20);
+#endif
+        if (limit == SvdbClientConfig::DEFAULT_MAX_RESPONSE_SIZE)
+            EXPECT_TRUE(message.empty() || message == "Size limit exceeded") << message;
+        else
+            EXPECT_EQ(message, "Size limit exceeded") << "more elements than 4 times the limit in memory";
+    }
 }
 
 } // namespace

@@ -46,6 +46,17 @@ def text(value):
     return be32(len(value)) + value
 
 
+def listing(elements, count):
+    return be32(4 + len(elements)) + be32(count) + elements
+
+
+def nested_answers(count, rules):
+    """A list of count answers, each with rules empty sender rules (member
+    513): every element costs 4 bytes on the wire."""
+    answer = record({513: listing(be32(0) * rules, rules)})
+    return listing(answer * count, count)
+
+
 class Log:
     def __init__(self, path):
         self.lock = threading.Lock()
@@ -162,6 +173,8 @@ class Handler(socketserver.BaseRequestHandler):
                 reply[258] = text(message)
             if result:
                 reply[510] = number(result)
+            if rtype == 2 and opts.nested_answers:
+                reply[537] = reply[549] = server.nested_answers
             if opts.delay:
                 time.sleep(opts.delay)
             with server.lock:
@@ -194,6 +207,10 @@ def main():
     parser.add_argument("--feature-message", default="")
     parser.add_argument("--report-status", type=int, default=0)
     parser.add_argument("--report-result", type=int, default=0)
+    parser.add_argument("--nested-answers", type=int, default=0,
+                        help="report answers carry two lists of this many nested answers")
+    parser.add_argument("--rules-per-answer", type=int, default=0,
+                        help="empty sender rules in each nested answer")
     parser.add_argument("--cut", type=int, default=0, help="responses to cut in half, then hang up")
     parser.add_argument("--close-after-response", action="store_true")
     parser.add_argument("--delay", type=float, default=0.0)
@@ -206,6 +223,7 @@ def main():
     server.connections = 0
     server.cuts = opts.cut
     server.log = Log(opts.log)
+    server.nested_answers = nested_answers(opts.nested_answers, opts.rules_per_answer)
     with open(opts.server_key, "rb") as f:
         server.server_key = RSA.import_key(f.read())
     with open(opts.client_key, "rb") as f:

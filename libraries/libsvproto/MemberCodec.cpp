@@ -1,0 +1,9 @@
+#include "libsvproto/MemberCodec.h"
+
+namespace tamrix {
+namespace svproto {
+
+MemberCodec::~MemberCodec() = default;
+
+} // namespace svproto
+} // namespace tamrix
