@@ -55,6 +55,13 @@ public:
         return name.defaultValue;
     }
 
+    // Whether a value is stored; a default does not count.
+    template <class T>
+    bool has(const VariableName<T, Info>& name) const
+    {
+        return m_values.find(&name) != m_values.end();
+    }
+
     // The stored value, first storing a copy of the default when none is.
     template <class T>
     T& set(const VariableName<T, Info>& name)

@@ -1,0 +1,76 @@
+// The ordered list of link extractors that every scan runs over its texts:
+// the telephone-number extractors for UTF-8, KOI8-R and Windows-1251, the
+// built-in web-link and e-mail extractors, and one extractor per downloaded
+// link pattern, in store order. The order matters: a text keeps the type of
+// the first extractor that found it. Built once per revision of the link
+// store (revision() keeps the store's revision of that moment), immutable
+// and shared read-only by concurrent scans, each with its own link set.
+//
+// Construction fails with base::UndefinedVariable for a tuning variable
+// without value or default, and with base::InvalidRegexPattern when
+// DYNAMIC_LINKS_TLD_REGEX breaks a built-in regex; a downloaded pattern that
+// fails to build (a regex that does not compile, say) is left out and the
+// following ones are still built. search never fails on a regex library
+// limit: an extractor whose match fails with base::RegexFailed ends its
+// search of that buffer, keeping the links it found, and the later
+// extractors still run, so a crafted text cannot cost the part its links or
+// end the scan.
+#pragma once
+
+#include "libbase/SharedPtr.h"
+#include "liblinks/LinkTextLess.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tamrix {
+namespace sdkbase {
+class DynamicVariableContainer;
+} // namespace sdkbase
+
+namespace links {
+
+class LinkExtractor;
+class LinkStore;
+
+// The pattern pieces of the built-in extractors; the top-level-domain
+// pattern (DYNAMIC_LINKS_TLD_REGEX) goes between a prefix and its suffix.
+extern const std::string DEFAULT_URL_MARK;
+extern const std::string DEFAULT_URL_DOMAIN;
+extern const std::string DEFAULT_URL_SUFFIX;
+extern const std::string DEFAULT_EMAIL_MARK;
+extern const std::string DEFAULT_EMAIL_PREFIX;
+extern const std::string DEFAULT_EMAIL_SUFFIX;
+
+class LinkExtractorSet {
+public:
+    // The windows of the built-in extractors around their marks.
+    static constexpr unsigned long URL_WINDOW_BEFORE = 50;
+    static constexpr unsigned long URL_WINDOW_AFTER = 150;
+    static constexpr unsigned long EMAIL_WINDOW_BEFORE = 50;
+    static constexpr unsigned long EMAIL_WINDOW_AFTER = 50;
+
+    LinkExtractorSet(const LinkStore& store, const sdkbase::DynamicVariableContainer& variables);
+    ~LinkExtractorSet();
+    LinkExtractorSet(const LinkExtractorSet&) = delete;
+    LinkExtractorSet& operator=(const LinkExtractorSet&) = delete;
+
+    // Every extractor over the same buffer and set, in list order.
+    void search(const void* data, unsigned long size, LinkSet& links) const;
+
+    std::uint32_t revision() const { return m_revision; }
+    const std::vector<base::SharedPtr<LinkExtractor>>& extractors() const { return m_extractors; }
+
+private:
+    void addNumberExtractors(const sdkbase::DynamicVariableContainer& variables);
+    void addDefaultUrlExtractor(const sdkbase::DynamicVariableContainer& variables, const std::string& tld);
+    void addDefaultEmailExtractor(const sdkbase::DynamicVariableContainer& variables, const std::string& tld);
+    void addDynamicExtractors(const LinkStore& store, const sdkbase::DynamicVariableContainer& variables);
+
+    const std::uint32_t m_revision;
+    std::vector<base::SharedPtr<LinkExtractor>> m_extractors;
+};
+
+} // namespace links
+} // namespace tamrix
