@@ -40,7 +40,7 @@ void InputStream::init()
 {
     TAMRIX_ASSERT(m_device->openMode() & OPEN_READ);
     TAMRIX_ASSERT(m_bufferSize > 0);
-    m_buffer.assign(m_bufferSize + m_rewindLimit, 0);
+    m_buffer.reset(new unsigned char[m_bufferSize + m_rewindLimit]);
 }
 
 InputStream::~InputStream() = default;
@@ -53,7 +53,7 @@ std::size_t InputStream::read(void* buffer, std::size_t bufferSize)
     if (m_position == m_fill && !underflow())
         return 0;
     const std::size_t n = std::min(bufferSize, m_fill - m_position);
-    std::memcpy(buffer, m_buffer.data() + m_position, n);
+    std::memcpy(buffer, m_buffer.get() + m_position, n);
     m_position += n;
     m_logicalPosition += static_cast<std::int64_t>(n);
     return n;
@@ -65,15 +65,15 @@ bool InputStream::underflow()
     const std::size_t keep = m_rewindLimit;
     if (m_fill > keep) {
         const std::size_t dropped = m_fill - keep;
-        m_line += static_cast<unsigned int>(std::count(m_buffer.begin(), m_buffer.begin() + dropped, '\n'));
+        m_line += static_cast<unsigned int>(std::count(m_buffer.get(), m_buffer.get() + dropped, '\n'));
         if (keep != 0)
-            std::memmove(m_buffer.data(), m_buffer.data() + dropped, keep);
+            std::memmove(m_buffer.get(), m_buffer.get() + dropped, keep);
         // Consistent before the device is asked, so that a failing read
         // leaves a stream that can still be rewound and read again.
         m_position = m_fill = keep;
     }
     const std::size_t n =
-        m_device->read(m_buffer.data() + m_position, m_bufferSize + m_rewindLimit - m_position);
+        m_device->read(m_buffer.get() + m_position, m_bufferSize + m_rewindLimit - m_position);
     m_fill = m_position + n;
     return n != 0;
 }
@@ -90,7 +90,7 @@ void InputStream::rewind(std::int64_t pos)
 
 unsigned int InputStream::line() const
 {
-    return m_line + static_cast<unsigned int>(std::count(m_buffer.begin(), m_buffer.begin() + m_position, '\n'));
+    return m_line + static_cast<unsigned int>(std::count(m_buffer.get(), m_buffer.get() + m_position, '\n'));
 }
 
 void InputStream::reset(std::int64_t logicalPosition, unsigned int line)

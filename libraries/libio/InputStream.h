@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tamrix {
@@ -78,7 +79,9 @@ private:
     base::SharedPtr<Device> m_device;
     std::size_t m_bufferSize;
     std::size_t m_rewindLimit;
-    std::vector<unsigned char> m_buffer;
+    // Not cleared when made: only bytes the device has delivered are ever
+    // read, so an idle stream leaves its pages untouched.
+    std::unique_ptr<unsigned char[]> m_buffer;
     std::size_t m_fill;
     std::size_t m_position;
     std::int64_t m_logicalPosition;

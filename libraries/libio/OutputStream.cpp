@@ -35,7 +35,7 @@ void OutputStream::init()
 {
     TAMRIX_ASSERT(m_device->openMode() & OPEN_WRITE);
     TAMRIX_ASSERT(m_bufferSize > 0);
-    m_buffer.assign(m_bufferSize, 0);
+    m_buffer.reset(new unsigned char[m_bufferSize]);
 }
 
 OutputStream::~OutputStream()
@@ -56,7 +56,7 @@ std::size_t OutputStream::write(const void* buffer, std::size_t bufferSize)
     if (m_position == m_bufferSize)
         overflow();
     const std::size_t n = std::min(bufferSize, m_bufferSize - m_position);
-    std::memcpy(m_buffer.data() + m_position, buffer, n);
+    std::memcpy(m_buffer.get() + m_position, buffer, n);
     m_position += n;
     m_logicalPosition += static_cast<std::int64_t>(n);
     return n;
@@ -65,13 +65,13 @@ std::size_t OutputStream::write(const void* buffer, std::size_t bufferSize)
 void OutputStream::overflow()
 {
     TAMRIX_ASSERT(m_position != 0);
-    const std::size_t n = m_device->write(m_buffer.data(), m_position);
+    const std::size_t n = m_device->write(m_buffer.get(), m_position);
     // A device that takes nothing and reports no error would make every
     // caller that loops until its bytes are written loop forever.
     if (n == 0)
         throw IoException("write", "device accepted no data", IO_ERROR_UNKNOWN, __FILE__, __LINE__);
     TAMRIX_ASSERT(n <= m_position);
-    std::memmove(m_buffer.data(), m_buffer.data() + n, m_position - n);
+    std::memmove(m_buffer.get(), m_buffer.get() + n, m_position - n);
     m_position -= n;
 }
 

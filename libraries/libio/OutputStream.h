@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,8 @@ private:
 
     base::SharedPtr<Device> m_device;
     std::size_t m_bufferSize;
-    std::vector<unsigned char> m_buffer;
+    // Not cleared when made: only the bytes written into it are ever sent.
+    std::unique_ptr<unsigned char[]> m_buffer;
     std::size_t m_position;
     std::int64_t m_logicalPosition;
 };

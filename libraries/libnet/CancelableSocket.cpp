@@ -1,13 +1,18 @@
 #include "libnet/CancelableSocket.h"
 
+#include "libbase/Timestamp.h"
+#include "libbase/UniquePtr.h"
 #include "libnet/OperationCancelled.h"
 #include "libnet/OperationTimedOut.h"
+#include "libnet/Wait.h"
+#include "libnet/Waker.h"
+#include "libthread/Locked.h"
 
 namespace tamrix {
 namespace net {
 
 CancelableSocket::CancelableSocket(base::SharedPtr<Socket> socket, const base::Timeout& slice)
-    : SocketWrapper(socket), m_slice(slice), m_cancelled(0)
+    : SocketWrapper(socket), m_slice(slice), m_cancelled(0), m_waker(nullptr), m_woken(false)
 {
 }
 
@@ -19,6 +24,13 @@ void CancelableSocket::cancel(const IoFlags& directions)
     for (IoFlag flag : directions)
         bits |= uint32_t(1) << flag;
     m_cancelled.store(bits, std::memory_order_relaxed);
+    // The set is stored before the lock is taken: a waiter that arms after
+    // this section reads the new set, one that armed before is woken here.
+    thread::Locked locked(m_mutex);
+    if (m_waker != nullptr && !m_woken) {
+        m_woken = true;
+        m_waker->wake();
+    }
 }
 
 IoFlags CancelableSocket::cancelled() const
@@ -36,6 +48,79 @@ void CancelableSocket::wait(IoFlags directions, base::Timeout* timeout)
 {
     if (!cancelled().empty() && timeout && *timeout > m_slice)
         *timeout = m_slice;
+    base::UniquePtr<Waker> waker = getWait(*this).waker();
+    if (waker.get() == nullptr) {
+        waitInSlices(directions, timeout);
+        return;
+    }
+    const base::Timestamp start = base::Timestamp::now();
+    const base::Timeout limit = timeout ? *timeout : base::Timeout(0.0);
+    while (!waitUntilWoken(*waker, directions, timeout)) {
+        // Woken for a change of the cancelled set that leaves this wait
+        // alone: it goes on with what is left of its time.
+        if (timeout) {
+            const double left = limit.seconds() - (base::Timestamp::now() - start);
+            *timeout = base::Timeout(left > 0.0 ? left : 0.0);
+        }
+    }
+}
+
+bool CancelableSocket::waitUntilWoken(Waker& waker, IoFlags directions, base::Timeout* timeout)
+{
+    arm(waker);
+    if (!(directions & cancelled()).empty()) {
+        if (disarm())
+            waker.forget();
+        throw OperationCancelled(__FILE__, __LINE__);
+    }
+    base::Timeout turn = timeout ? *timeout : base::Timeout(0.0);
+    // The handlers only note the outcome: what follows runs outside them.
+    bool timedOut = false;
+    try {
+        socket().wait(directions, timeout ? &turn : nullptr);
+    } catch (const OperationTimedOut&) {
+        timedOut = true;
+    } catch (const std::exception& failure) {
+        if (disarm()) {
+            if (waker.isWakeUp(failure))
+                return false;
+            waker.forget();
+        }
+        throw;
+    } catch (...) {
+        if (disarm())
+            waker.forget();
+        throw;
+    }
+    if (disarm())
+        waker.forget();
+    if (!timedOut) {
+        if (timeout)
+            *timeout = turn;
+        return true;
+    }
+    if (!timeout)
+        return false;
+    *timeout = base::Timeout(0.0);
+    throw OperationTimedOut("wait", __FILE__, __LINE__);
+}
+
+void CancelableSocket::arm(Waker& waker)
+{
+    thread::Locked locked(m_mutex);
+    m_waker = &waker;
+    m_woken = false;
+}
+
+bool CancelableSocket::disarm()
+{
+    thread::Locked locked(m_mutex);
+    m_waker = nullptr;
+    return m_woken;
+}
+
+void CancelableSocket::waitInSlices(IoFlags directions, base::Timeout* timeout)
+{
     for (;;) {
         if (!(directions & cancelled()).empty())
             throw OperationCancelled(__FILE__, __LINE__);

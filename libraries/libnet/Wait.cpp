@@ -1,6 +1,7 @@
 #include "libnet/Wait.h"
 
 #include "libnet/Waitable.h"
+#include "libnet/Waker.h"
 
 namespace tamrix {
 namespace net {
@@ -15,6 +16,11 @@ void Wait::wait(Waitable& waitable, IoFlags flags)
 void Wait::wait(Waitable& waitable, IoFlags flags, base::Timeout& timeout)
 {
     wait(waitable, flags, &timeout);
+}
+
+base::UniquePtr<Waker> Wait::waker()
+{
+    return base::UniquePtr<Waker>();
 }
 
 int Wait::getHandle(Waitable& waitable)

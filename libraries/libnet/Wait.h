@@ -6,6 +6,7 @@
 // time-out passes first.
 #pragma once
 
+#include "libbase/UniquePtr.h"
 #include "libbase/Virtual.h"
 #include "libnet/IoFlag.h"
 
@@ -17,6 +18,7 @@ class Timeout;
 namespace net {
 
 class Waitable;
+class Waker;
 
 class Wait : public base::Virtual {
 public:
@@ -26,6 +28,12 @@ public:
 
     void wait(Waitable& waitable, IoFlags flags);
     void wait(Waitable& waitable, IoFlags flags, base::Timeout& timeout);
+
+    // What another thread uses to end the calling waiter's next wait at
+    // once; null when this wait cannot be ended from outside (a thread
+    // blocked in poll), so that a waiter that may have to stop must wake
+    // now and then to look.
+    virtual base::UniquePtr<Waker> waker();
 
     static int getHandle(Waitable& waitable);
 };

@@ -39,6 +39,7 @@ class Waitable;
 namespace scheduler {
 
 class Fiber;
+class FiberWaker;
 class SchedulerCondition;
 
 class Scheduler : public base::Task {
@@ -81,6 +82,7 @@ public:
     static void signal(Fiber& fiber);
 
 private:
+    friend class FiberWaker;
     friend class SchedulerCondition;
 
     struct FiberOrder {

@@ -107,12 +107,15 @@ TEST_F(SchedulerTest, SleepWaitsItsTimeWithoutBusyLooping)
     EXPECT_LT(threadCpuSeconds() - cpu, 0.05);
 }
 
+// Timers that expire in one pass are resumed in address order, like every
+// fiber woken together; the deadlines lie far enough apart that a loaded
+// machine does not let two of them fall into one pass.
 TEST_F(SchedulerTest, TimersFireInTheirOrder)
 {
     std::vector<int> order;
     for (int i : {3, 1, 2}) {
         start([&order, i] {
-            Scheduler::sleep(0.02 * i);
+            Scheduler::sleep(0.15 * i);
             order.push_back(i);
         });
     }

@@ -1,0 +1,9 @@
+#include "libnet/Waker.h"
+
+namespace tamrix {
+namespace net {
+
+Waker::~Waker() = default;
+
+} // namespace net
+} // namespace tamrix
