@@ -19,16 +19,37 @@
 // checkTls: "Certificate: <path>", "Private Key: <path>" (when given) and
 // "OK" when a TLS context loads them, "Failed" when it does not; "No
 // certificate file." without a certificate.
-// checkGuardline: "Guardline is disabled." while guardline is off; the
-// server check itself is not built yet and stops with "not implemented".
+// checkGuardline: "Guardline is disabled." while guardline is off, else
+// "OK" when checkGuardlineServer passed, or the text of the debug::Exception
+// that ended it (the guardline failures are printed, not raised).
+// checkGuardlineServer: every configured server (priorities ascending, list
+// order) must answer a version exchange with a usable protocol version;
+// then, with broadcast addresses, every address must bring answers and
+// every discovered server must pass the same test. It fails with "No server
+// or broadcast address configured.", "No broadcast reply." or "No server
+// discovered.", and with the failures of the two below.
+// checkGuardlineVersion: "Failed to connect to <address>: <cause>" when the
+// exchange fails; "Unsupported version <major>.<minor>" for a server the
+// admission client would leave out (a protocol id below its own: a newer
+// minor version passes).
+// discover: pings each broadcast address in turn (priorities ascending) and
+// collects the answers; "No peers discovered at <address>." ends it at the
+// first address nobody answered, the later ones untried.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 
 namespace tamrix {
+namespace guardline {
+struct GuardlineBroadcastConfig;
+struct GuardlineClientPoolConfig;
+} // namespace guardline
 namespace net {
 class HostPort;
-}
+class SocketAddress;
+} // namespace net
 namespace sorvane {
 namespace config {
 
@@ -40,6 +61,12 @@ void checkSmtpRelay(const Config& config);
 bool checkSmtpServer(const net::HostPort& server, const std::string& helo);
 void checkTls(const Config& config);
 void checkGuardline(const Config& config);
+void checkGuardlineServer(const guardline::GuardlineClientPoolConfig& settings);
+void checkGuardlineVersion(const guardline::GuardlineClientPoolConfig& settings, const net::SocketAddress& address);
+// Adds what answered the pings, server address to peer id; an address
+// found before keeps its first peer id.
+void discover(const guardline::GuardlineBroadcastConfig& broadcastSettings,
+              std::map<net::SocketAddress, std::uint64_t>& found);
 
 } // namespace config
 } // namespace sorvane

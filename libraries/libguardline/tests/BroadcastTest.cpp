@@ -13,7 +13,6 @@
 
 #include "libbase/Timeout.h"
 #include "libbase/Timestamp.h"
-#include "libbase/tests/support/ChildProcess.h"
 #include "libbase/tests/support/NetworkNamespace.h"
 #include "libdebug/Exception.h"
 #include "libnet/IpAddress.h"
@@ -44,35 +43,10 @@ const std::uint64_t SERVER_A = 0x7300000000000001ull;
 const std::uint64_t SERVER_B = 0x7300000000000002ull;
 const std::uint64_t A_CLIENT = 0x6300000000000003ull;
 
-// The second network and the route of the limited broadcast; empty when
-// both are in place.
-std::string addSecondNetwork()
-{
-    const std::vector<std::vector<std::string>> commands = {
-        {"ip", "addr", "add", "192.0.2.1/24", "brd", "192.0.2.255", "dev", "lo"},
-        {"ip", "route", "add", "255.255.255.255/32", "dev", "lo"}};
-    for (const std::vector<std::string>& argv : commands) {
-        const tamrix::test::CommandResult result = tamrix::test::runCommand(argv);
-        if (result.status != 0)
-            return argv[1] + " " + argv[2] + " failed: " + result.output;
-    }
-    return std::string();
-}
-
-tamrix::test::NamespaceOutcome inDiscoveryNetwork(const std::function<std::string()>& check, std::string* failure)
-{
-    return tamrix::test::runInNetworkNamespace(
-        [&check]() -> std::string {
-            const std::string failed = addSecondNetwork();
-            return failed.empty() ? check() : failed;
-        },
-        failure, 60);
-}
-
 #define EXPECT_PASSES_IN_NAMESPACE(...)                                                                              \
     do {                                                                                                             \
         std::string failure;                                                                                         \
-        const tamrix::test::NamespaceOutcome outcome = inDiscoveryNetwork(__VA_ARGS__, &failure);                    \
+        const tamrix::test::NamespaceOutcome outcome = tamrix::test::runInBroadcastNetwork(__VA_ARGS__, &failure);  \
         if (outcome == tamrix::test::NAMESPACE_UNAVAILABLE)                                                          \
             GTEST_SKIP() << "no network namespace may be created here";                                              \
         EXPECT_EQ(tamrix::test::NAMESPACE_PASSED, outcome) << failure;                                               \

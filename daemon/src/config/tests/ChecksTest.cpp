@@ -1,6 +1,7 @@
 // The check-and-quit checks against peers on 127.0.0.1: SMTP relays
 // (aiosmtpd), the fake classification-database server, and certificates
-// and keys made by openssl; what they print on standard output.
+// and keys made by openssl; what they print on standard output. The
+// guardline check has its own tests.
 #include "config/Checks.h"
 
 #include "StandardStreams.h"
@@ -8,7 +9,6 @@
 #include "config/Config.h"
 #include "config/Options.h"
 #include "libbase/tests/support/PythonPeer.h"
-#include "libdebug/Exception.h"
 #include "libio/IoException.h"
 #include "libsdkpp/InvalidArgumentError.h"
 #include "libsvproto/tests/FakeSvdbServer.h"
@@ -196,17 +196,4 @@ TEST(CheckSvdb, TheOptionEndsTheRunWhateverTheServersAnswer)
     // A proxy without a port is refused before any server is tried.
     EXPECT_THROW(run({"--test-svdbs", "-w", "/w", "-e", "127.0.0.1:1", "--socks", "127.0.0.1"}),
                  sdkpp::InvalidArgumentError);
-}
-
-TEST(CheckGuardline, DisabledOrNotBuiltYet)
-{
-    Config config;
-    EXPECT_EQ("Guardline is disabled.\n", printed([&] { checks::checkGuardline(config); }));
-    config.smtpin.guardlineEnabled = true;
-    try {
-        checks::checkGuardline(config);
-        FAIL() << "checked";
-    } catch (const debug::Exception& e) {
-        EXPECT_EQ("not implemented", e.message());
-    }
 }

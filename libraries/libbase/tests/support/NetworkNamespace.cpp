@@ -1,5 +1,7 @@
 #include "libbase/tests/support/NetworkNamespace.h"
 
+#include "libbase/tests/support/ChildProcess.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tamrix {
 namespace test {
@@ -146,6 +149,24 @@ NamespaceOutcome runInNetworkNamespace(const std::function<std::string()>& check
     }
     *failure = report;
     return report.empty() ? NAMESPACE_PASSED : NAMESPACE_FAILED;
+}
+
+NamespaceOutcome runInBroadcastNetwork(const std::function<std::string()>& check, std::string* failure,
+                                       int timeLimitSeconds)
+{
+    return runInNetworkNamespace(
+        [&check]() -> std::string {
+            const std::vector<std::vector<std::string>> commands = {
+                {"ip", "addr", "add", "192.0.2.1/24", "brd", "192.0.2.255", "dev", "lo"},
+                {"ip", "route", "add", "255.255.255.255/32", "dev", "lo"}};
+            for (const std::vector<std::string>& argv : commands) {
+                const CommandResult result = runCommand(argv);
+                if (result.status != 0)
+                    return argv[1] + " " + argv[2] + " failed: " + result.output;
+            }
+            return check();
+        },
+        failure, timeLimitSeconds);
 }
 
 } // namespace test

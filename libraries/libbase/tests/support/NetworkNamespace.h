@@ -22,5 +22,11 @@ enum NamespaceOutcome {
 NamespaceOutcome runInNetworkNamespace(const std::function<std::string()>& check, std::string* failure,
                                        int timeLimitSeconds = 20);
 
+// As runInNetworkNamespace, with a second network on the loopback for
+// broadcasts: 192.0.2.1/24 with broadcast 192.0.2.255, and a route for the
+// limited broadcast 255.255.255.255. Failing to add them fails the check.
+NamespaceOutcome runInBroadcastNetwork(const std::function<std::string()>& check, std::string* failure,
+                                       int timeLimitSeconds = 60);
+
 } // namespace test
 } // namespace tamrix
