@@ -4,10 +4,7 @@ namespace tamrix {
 namespace sorvane {
 namespace fridge {
 
-FridgeConfig::FridgeConfig()
-    : maxFrozenMails(DEFAULT_MAX_FROZEN_MAILS), maxActive(DEFAULT_MAX_ACTIVE), splitFiles(false), snmpEnabled(false)
-{
-}
+FridgeConfig::FridgeConfig() : snmpEnabled(false) {}
 
 } // namespace fridge
 } // namespace sorvane

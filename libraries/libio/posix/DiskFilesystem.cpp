@@ -186,6 +186,19 @@ base::SharedPtr<DiskFile> DiskFilesystem::openDiskFile(const Path& path, const O
     return file;
 }
 
+void DiskFilesystem::syncDirectory(const Path& path)
+{
+    const int fd = ::open(path.toString().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        failed("open");
+    if (::fsync(fd) < 0) {
+        const int error = errno;
+        ::close(fd);
+        throw UnixIoException::fromErrno("fsync", error, __FILE__, __LINE__);
+    }
+    closeDescriptor(fd);
+}
+
 base::SharedPtr<DiskFile> DiskFilesystem::openFd(int fd, const OpenMode& mode)
 {
     return base::make_shared<DiskFile>(fd, mode);

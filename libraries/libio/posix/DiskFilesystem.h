@@ -38,6 +38,10 @@ public:
     // removal closes the file again and throws "unlink").
     base::SharedPtr<DiskFile> openDiskFile(const Path& path, const OpenMode& mode,
                                            const AccessPermissions& permissions);
+    // Makes the directory's entries durable (renames, creations, removals
+    // inside it): O_DIRECTORY open, fsync, close. A failure names the call
+    // ("open", "fsync", "close").
+    void syncDirectory(const Path& path);
     // Releasing the result leaves the descriptor open.
     base::SharedPtr<DiskFile> openFd(int fd, const OpenMode& mode);
     // As tempFile; with unlinkAfterOpen the file has no name left and

@@ -228,6 +228,17 @@ TEST_F(FilesystemTest, DirectoryOperationsNameTheFailedCall)
               std::make_pair(std::string("opendir"), IO_ERROR_NOT_FOUND));
 }
 
+TEST_F(FilesystemTest, SyncDirectoryNamesTheFailedCall)
+{
+    fs.mkdir(Path(path("d")), PERM_USER_RWX);
+    EXPECT_NO_THROW(fs.syncDirectory(Path(path("d"))));
+    touch("f");
+    EXPECT_EQ(failure([&] { fs.syncDirectory(Path(path("f"))); }),
+              std::make_pair(std::string("open"), IO_ERROR_NOT_DIRECTORY));
+    EXPECT_EQ(failure([&] { fs.syncDirectory(Path(path("missing"))); }),
+              std::make_pair(std::string("open"), IO_ERROR_NOT_FOUND));
+}
+
 TEST_F(FilesystemTest, OpensFilesWithTheirModes)
 {
     touch("f");
