@@ -41,28 +41,12 @@ bool DnsCacheSet::add(const DnsResponse& response, const DnsRecord& record, cons
 
 void DnsCacheSet::addNeg(const DnsResponse& response, const DnsRecord& record, const base::Timestamp& now)
 {
-    switch (response.m_qtype) {
-    case T_A:
-        addItNeg<A>(response, record, now);
-        break;
-    case T_CNAME:
-        addItNeg<Cname>(response, record, now);
-        break;
-    case T_PTR:
-        addItNeg<Ptr>(response, record, now);
-        break;
-    case T_MX:
-        addItNeg<Mx>(response, record, now);
-        break;
-    case T_TXT:
-        addItNeg<Txt>(response, record, now);
-        break;
-    case T_AAAA:
-        addItNeg<AAAA>(response, record, now);
-        break;
-    default:
-        break;
-    }
+    // Negative answers for name servers are not kept.
+    if (response.m_qtype == T_NS)
+        return;
+    forCachedType(response.m_qtype, [&](auto type) {
+        addItNeg<typename decltype(type)::Value>(response, record, now);
+    });
 }
 
 std::uint64_t DnsCacheSet::store(const DnsResponse& response, void* values, const base::Timestamp& now)

@@ -153,13 +153,19 @@ std::string readControlLine(io::InputStream& stream)
     return text;
 }
 
-// The text after a parameter's code "0": blanks and tabs skipped, then the
-// rest of the line. Line ends are not skipped, so an empty value stays
-// empty instead of taking the next line as its value.
-std::string readControlValue(io::InputStream& stream)
+// Skips blanks and tabs but never a line end, so an empty value stays empty
+// instead of taking the next line as its value.
+void skipBlanks(io::InputStream& stream)
 {
     while (stream.peek() == ' ' || stream.peek() == '\t')
         stream.get();
+}
+
+// The text after a parameter's code "0": blanks and tabs skipped, then the
+// rest of the line.
+std::string readControlValue(io::InputStream& stream)
+{
+    skipBlanks(stream);
     if (stream.peek() < 0)
         return std::string();
     return readControlLine(stream);
@@ -217,7 +223,7 @@ void fridge_control::parse(io::InputStream& stream) const
             return;
         std::string key;
         io::input_shims::sequence_of(key, "a-zA-Z-", 1, io::UNBOUNDED).parse(stream);
-        skip_ws.parse(stream);
+        skipBlanks(stream);
 
         if (key == CTRL_FIELD_CONNECTION_ID) {
             e.connectionId = readControlLine(stream);

@@ -20,7 +20,7 @@ namespace fridge {
 ControlTask::ControlTask(const Backend& backend, ReprocessQueue& reprocessQueue, FreezeQueue& freezeQueue,
                          FrozenQueue& frozen, const log::Log& log, const GlobalData& global)
     : m_backend(backend), m_reprocessQueue(reprocessQueue), m_freezeQueue(freezeQueue), m_frozen(frozen),
-      m_log(log), m_global(global), m_active(0), m_stop(false), m_flush(false)
+      m_log(log), m_global(global), m_stop(false), m_flush(false)
 {
 }
 
@@ -54,14 +54,13 @@ void ControlTask::startReady()
         return;
     const std::uint32_t max = m_global.maxActive();
     const base::Timestamp now = base::Timestamp::now();
-    while (m_active < max && !m_stop && !m_frozen.empty() && m_frozen.top().wakeTime <= now) {
+    while (m_running.size() < max && !m_stop && !m_frozen.empty() && m_frozen.top().wakeTime <= now) {
         base::SharedPtr<ReproTask> task = base::make_shared<ReproTask>(m_reprocessQueue, m_frozen, m_frozen.top().id,
                                                                         m_backend, m_log, m_unwritten);
         base::SharedPtr<scheduler::Fiber> fiber = scheduler::Fiber::create(task);
         m_running.push_back(std::make_pair(task, fiber));
         scheduler::Scheduler::current().schedule(fiber, now);
         m_frozen.pop();
-        ++m_active;
     }
 }
 
@@ -85,7 +84,6 @@ void ControlTask::cleanFinished()
                       base::Binding(smtp::variables::VAR_SMTP_MESSAGE_ID, it->first->id()) %
                       base::Binding(log::VAR_MESSAGE, error));
         it = m_running.erase(it);
-        --m_active;
     }
 }
 

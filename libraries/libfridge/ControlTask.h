@@ -50,7 +50,6 @@ private:
     log::Log m_log;
     const GlobalData& m_global;
     std::list<std::pair<base::SharedPtr<ReproTask>, base::SharedPtr<scheduler::Fiber>>> m_running;
-    std::uint32_t m_active;
     UnwrittenUpdates m_unwritten;
     std::atomic<bool> m_stop;
     std::atomic<bool> m_flush;

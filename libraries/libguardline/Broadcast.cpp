@@ -17,6 +17,7 @@
 #include "libnet/Netmask.h"
 #include "libsvproto/Serializable.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -125,23 +126,15 @@ public:
     // One datagram; io::IoException when it is cut short or undecodable.
     void handle(const unsigned char* data, std::size_t length, const net::SocketAddress& from, Found& found)
     {
-        io::MemoryDevice device(data, length);
-        io::InputStream stream(device);
-        Header header;
-        header.read(stream);
-        if (header.protocolId != m_protocolId || header.senderId == m_config.peerId || header.packetType > 31)
+        Datagram datagram;
+        if (!decode(data, length, m_protocolId, m_config.peerId, m_config.supportedPacketTypes, datagram))
             return;
-        const PacketId type = static_cast<PacketId>(header.packetType);
-        if (!m_config.supportedPacketTypes.isSet(type) || (type != PACKET_ID_PING && type != PACKET_ID_FOUND))
-            return;
-        Ping body;
-        body.read(stream);
-        net::SocketAddress server = body.address;
+        net::SocketAddress server = datagram.address;
         if (isAnyAddress(server.ip()))
             server.setIp(from.ip());
-        if (isServerTypeId(header.senderId) && found.find(server) == found.end() && answersPing(from, server))
-            found[server] = header.senderId;
-        if (type == PACKET_ID_PING && isServerTypeId(m_config.peerId))
+        if (isServerTypeId(datagram.senderId) && found.find(server) == found.end() && answersPing(from, server))
+            found[server] = datagram.senderId;
+        if (datagram.type == PACKET_ID_PING && isServerTypeId(m_config.peerId))
             send(PACKET_ID_FOUND, from);
     }
 
@@ -159,6 +152,26 @@ public:
     // them.
     std::vector<net::Netmask> m_scope;
 };
+
+bool Broadcast::decode(const unsigned char* data, std::size_t length, std::uint32_t protocolId,
+                       std::uint64_t ownPeerId, const PacketTypes& supported, Datagram& datagram)
+{
+    io::MemoryDevice device(data, std::min(length, MAX_DATAGRAM_LENGTH));
+    io::InputStream stream(device);
+    Header header;
+    header.read(stream);
+    if (header.protocolId != protocolId || header.senderId == ownPeerId || header.packetType > 31)
+        return false;
+    const PacketId type = static_cast<PacketId>(header.packetType);
+    if (!supported.isSet(type) || (type != PACKET_ID_PING && type != PACKET_ID_FOUND))
+        return false;
+    Ping body;
+    body.read(stream);
+    datagram.type = type;
+    datagram.senderId = header.senderId;
+    datagram.address = body.address;
+    return true;
+}
 
 Broadcast::Broadcast(net::DatagramSocketFactory& factory, const BroadcastConfig& config)
     : m_impl(new Implementation(factory, config))

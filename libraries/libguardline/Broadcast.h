@@ -28,6 +28,7 @@
 
 #include "libbase/SharedPtr.h"
 #include "libbase/UniquePtr.h"
+#include "libguardline/BroadcastConfig.h"
 #include "libnet/SocketAddress.h"
 
 #include <cstddef>
@@ -44,8 +45,6 @@ class DatagramSocketFactory;
 
 namespace guardline {
 
-struct BroadcastConfig;
-
 class Broadcast {
 public:
     // A datagram is 24 bytes with an IPv4 address and 36 with IPv6; longer
@@ -56,6 +55,21 @@ public:
 
     // Server address to server peer id.
     typedef std::map<net::SocketAddress, std::uint64_t> Found;
+
+    // What one discovery datagram says that this side acts on.
+    struct Datagram {
+        PacketId type = PACKET_ID_PING;
+        std::uint64_t senderId = 0;
+        // As announced: the any address stands for the datagram's source.
+        net::SocketAddress address;
+    };
+
+    // Reads one datagram of at most MAX_DATAGRAM_LENGTH bytes. False for one
+    // to ignore: another protocol id, our own peer id, a type not in
+    // supported or neither ping nor found. io::IoException when a datagram
+    // to act on is cut short or undecodable.
+    static bool decode(const unsigned char* data, std::size_t length, std::uint32_t protocolId,
+                       std::uint64_t ownPeerId, const PacketTypes& supported, Datagram& datagram);
 
     Broadcast(net::DatagramSocketFactory& factory, const BroadcastConfig& config);
     ~Broadcast();

@@ -1,6 +1,7 @@
 #include "libguardline/PriorityPools.h"
 
 #include "libbase/BitFlags.h"
+#include "libbase/StdRandom.h"
 #include "libbase/Timestamp.h"
 #include "libdebug/Exception.h"
 #include "libguardline/BroadcastConfig.h"
@@ -23,7 +24,6 @@
 #include "libthread/Unlocked.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <list>
 #include <set>
 #include <string>
@@ -436,10 +436,10 @@ base::SharedPtr<ClientPool> PriorityPools::get()
         }
     }
     for (auto& priority : candidates) {
-        std::vector<base::SharedPtr<ClientPool>>& pools = priority.second;
-        for (std::size_t k = 1; k < pools.size(); ++k)
-            std::swap(pools[k], pools[static_cast<std::size_t>(std::rand()) % (k + 1)]);
-        base::SharedPtr<ClientPool> chosen = pools.front();
+        const std::vector<base::SharedPtr<ClientPool>>& pools = priority.second;
+        // One of the priority's candidates, each with the same share; the
+        // process's generator is shared safely by every thread that asks.
+        base::SharedPtr<ClientPool> chosen = pools[base::StdRandom::instance().get() % pools.size()];
         const net::SocketAddress server = chosen->serverAddress();
         if (impl.m_testFlags[server].isSet(TEST_PASSED))
             return chosen;

@@ -16,14 +16,14 @@ bool hasLineBreakOrNul(const std::string& text)
     return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
-namespace {
-
 void refuseLineBreaks(const std::string& text, const char* what)
 {
     if (hasLineBreakOrNul(text))
         throw debug::InvalidArgumentException(std::string("CR, LF or NUL in ") + what, __FILE__,
                                               __LINE__);
 }
+
+namespace {
 
 void appendQuoted(std::string& out, const std::string& text)
 {

@@ -17,6 +17,10 @@ namespace output_shims {
 // a command or header line.
 bool hasLineBreakOrNul(const std::string& text);
 
+// Throws debug::InvalidArgumentException "CR, LF or NUL in <what>" when the
+// text holds one of them.
+void refuseLineBreaks(const std::string& text, const char* what);
+
 // A double quote, the text with a backslash before every double quote and
 // backslash, a double quote.
 class rfc2821_quoted_string : public output_shim {

@@ -30,16 +30,11 @@ const base::Timeout SmtpClientBase::DEFAULT_TIMEOUT(5.0);
 
 namespace {
 
+using io::output_shims::refuseLineBreaks;
+
 // Closing handshake of a TLS connection that failed: one try, no waiting
 // for a peer that has stopped reading.
 const base::Timeout FAILED_SHUTDOWN_TIMEOUT(0.001);
-
-void refuseLineBreaks(const std::string& text, const char* what)
-{
-    if (io::output_shims::hasLineBreakOrNul(text))
-        throw debug::InvalidArgumentException(std::string("CR, LF or NUL in ") + what, __FILE__,
-                                              __LINE__);
-}
 
 std::string xtext(const std::string& value)
 {

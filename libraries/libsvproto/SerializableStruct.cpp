@@ -69,10 +69,22 @@ const MemberRegistry& SerializableStruct::registry() const
 {
     if (m_registry != nullptr)
         return *m_registry;
-    m_registry = &MemberRegistry::ofClass(typeid(*this), [this](MemberRegistry& fresh) {
+    // A list of records makes one object after another of the same class:
+    // the thread's last answer saves each of them the process-wide lock.
+    // Registries live as long as the process, so the cached one stays valid.
+    thread_local const std::type_info* t_lastClass = nullptr;
+    thread_local const MemberRegistry* t_lastRegistry = nullptr;
+    const std::type_info& type = typeid(*this);
+    if (t_lastClass != nullptr && *t_lastClass == type) {
+        m_registry = t_lastRegistry;
+        return *m_registry;
+    }
+    m_registry = &MemberRegistry::ofClass(type, [this](MemberRegistry& fresh) {
         const BuildingScope scope(*this, fresh);
         const_cast<SerializableStruct*>(this)->enregisterAll();
     });
+    t_lastClass = &type;
+    t_lastRegistry = m_registry;
     return *m_registry;
 }
 

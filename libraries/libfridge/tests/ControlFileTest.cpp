@@ -184,6 +184,12 @@ TEST(ControlFileTest, ReadsTexts)
              EXPECT_EQ("last", e.helo);
              EXPECT_EQ(0.0, t.seconds());
          }},
+        {"an unknown key without a value takes nothing of the next line",
+         "colour\nwakeTime 123\nnewer-key\r\nclient h\n",
+         [](const smtp::SmtpEnvelope& e, const base::Timestamp& t) {
+             EXPECT_EQ(123.0, t.seconds());
+             EXPECT_EQ("h", e.helo);
+         }},
         {"repeated rcpt-to and overwritten fields",
          "rcpt-to x@example.org\nrcpt-to x@example.org\nrcpt-to y@example.org\nclient a\nclient b\n",
          [](const smtp::SmtpEnvelope& e, const base::Timestamp&) {

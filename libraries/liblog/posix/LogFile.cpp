@@ -20,8 +20,10 @@ namespace {
 }
 
 // O_NOFOLLOW: a link planted where the file belongs must not send the lines
-// (or the creation) into the file it points at.
-const int OPEN_FLAGS = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
+// (or the creation) into the file it points at. O_NONBLOCK: a FIFO planted
+// there fails the open at once instead of holding the logging thread until
+// a reader appears; it changes nothing for a regular file.
+const int OPEN_FLAGS = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
 
 // The umask may have taken bits away; chmod through the descriptor, so that
 // the entry just made is the one changed.
