@@ -178,6 +178,7 @@ private:
     void setResponse(const SmtpMessageName& entry);
     unsigned int reject(const SmtpMessageName& entry, bool counted = true);
     unsigned int abort(const SmtpMessageName& entry);
+    unsigned int listenerVerdict(unsigned int result);
     void flushResponse();
     std::string lastRequest();
     void clearState();
@@ -349,7 +350,7 @@ void SmtpProtocol::Implementation::finish(Ending ending, const std::string& text
 unsigned int SmtpProtocol::Implementation::handleConnect()
 {
     setResponse(SMTP_MSG_BANNER);
-    unsigned int result = m_multiplexer.connect(m_response, m_envelope.peer);
+    unsigned int result = listenerVerdict(m_multiplexer.connect(m_response, m_envelope.peer));
     if (m_config.tlsOnConnect)
         tlsUpgrade();
     if (m_shutdown && result == CONTINUE)
@@ -461,7 +462,7 @@ unsigned int SmtpProtocol::Implementation::helo(bool ehlo)
         m_response.bindings().set(VAR_SMTP_EXTENSIONS,
                                   base::join(m_ehloKeywords.begin(), m_ehloKeywords.end(), "\r\n"));
     setResponse(ehlo ? SMTP_MSG_EHLO : SMTP_MSG_HELO);
-    const unsigned int result = m_multiplexer.helo(m_response, name, ehlo);
+    const unsigned int result = listenerVerdict(m_multiplexer.helo(m_response, name, ehlo));
     if (result == CONTINUE) {
         if (ehlo)
             m_envelope.protocol.set(VARIANT_ESMTP);
@@ -485,7 +486,7 @@ unsigned int SmtpProtocol::Implementation::reset()
 {
     *m_input >> smtp_reset();
     setResponse(SMTP_MSG_RSET);
-    const unsigned int result = m_multiplexer.reset(m_response);
+    const unsigned int result = listenerVerdict(m_multiplexer.reset(m_response));
     clearState();
     return result;
 }
@@ -562,7 +563,7 @@ unsigned int SmtpProtocol::Implementation::mailfrom()
     }
     m_response.bindings().set(VAR_SMTP_MAILFROM, sender.toString());
     setResponse(SMTP_MSG_MAILFROM);
-    const unsigned int result = m_multiplexer.mailfrom(m_response, sender, parameters);
+    const unsigned int result = listenerVerdict(m_multiplexer.mailfrom(m_response, sender, parameters));
     if (result == CONTINUE) {
         m_envelope.mailfrom = sender;
         m_envelope.dsn = dsn;
@@ -598,7 +599,7 @@ unsigned int SmtpProtocol::Implementation::recipient()
     }
     m_response.bindings().set(VAR_SMTP_RCPTTO, address.toString());
     setResponse(SMTP_MSG_RCPTTO);
-    const unsigned int result = m_multiplexer.recipient(m_response, address, parameters);
+    const unsigned int result = listenerVerdict(m_multiplexer.recipient(m_response, address, parameters));
     if (result != CONTINUE) {
         if (m_response.type() == SmtpResponse::PermanentNegative)
             ++m_envelope.invalidRecipients;
@@ -616,7 +617,7 @@ unsigned int SmtpProtocol::Implementation::data()
         return reject(SMTP_MSG_DATA_RCPTTO_NEEDED);
     *m_input >> smtp_data();
     setResponse(SMTP_MSG_DATA);
-    const unsigned int result = m_multiplexer.data(m_response);
+    const unsigned int result = listenerVerdict(m_multiplexer.data(m_response));
     if (result == CONTINUE) {
         m_state = STATE_DATA;
         m_envelope.received = base::Timestamp::now();
@@ -632,7 +633,7 @@ unsigned int SmtpProtocol::Implementation::readData()
     bool timedOut = false;
     for (;;) {
         if (reader.ended()) {
-            result = m_multiplexer.endofdata(m_response);
+            result = listenerVerdict(m_multiplexer.endofdata(m_response));
             clearState();
             return result;
         }
@@ -654,7 +655,7 @@ unsigned int SmtpProtocol::Implementation::readData()
             result = REFUSED;
             break;
         }
-        result = m_multiplexer.chunk(m_response, m_chunk.data(), count);
+        result = listenerVerdict(m_multiplexer.chunk(m_response, m_chunk.data(), count));
         renewDeadline();
         if (result != CONTINUE) {
             if (result != CLOSE)
@@ -830,7 +831,7 @@ unsigned int SmtpProtocol::Implementation::starttls()
         return reject(SMTP_MSG_HELO_FIRST);
     *m_input >> smtp_starttls();
     setResponse(SMTP_MSG_STARTTLS);
-    const unsigned int result = m_multiplexer.starttls(m_response);
+    const unsigned int result = listenerVerdict(m_multiplexer.starttls(m_response));
     if (result != CONTINUE)
         return result;
     clearState();
@@ -888,7 +889,7 @@ unsigned int SmtpProtocol::Implementation::xclient()
     Xclient attributes = m_envelope.xclient;
     *m_input >> smtp_xclient(attributes);
     setResponse(SMTP_MSG_XCLIENT);
-    const unsigned int result = m_multiplexer.xclient(m_response, attributes);
+    const unsigned int result = listenerVerdict(m_multiplexer.xclient(m_response, attributes));
     if (result == CONTINUE) {
         clearState();
         m_envelope.xclient.swap(attributes);
@@ -908,7 +909,7 @@ unsigned int SmtpProtocol::Implementation::xforward()
     Xforward attributes = m_envelope.xforward;
     *m_input >> smtp_xforward(attributes);
     setResponse(SMTP_MSG_XFORWARD);
-    const unsigned int result = m_multiplexer.xforward(m_response, attributes);
+    const unsigned int result = listenerVerdict(m_multiplexer.xforward(m_response, attributes));
     if (result == CONTINUE)
         m_envelope.xforward.swap(attributes);
     return result;
@@ -967,6 +968,21 @@ unsigned int SmtpProtocol::Implementation::abort(const SmtpMessageName& entry)
     m_response.bindings().set(VAR_SMTP_DOMAIN, m_config.domain);
     m_multiplexer.abort(m_response.message());
     return CLOSE;
+}
+
+// A listener that refuses without a reply of its own must not leave the
+// positive reply that stood before the event: the client would take a
+// refused sender, recipient or message for an accepted one. A listener
+// that closes keeps its reply: it may have accepted and still end the
+// session.
+unsigned int SmtpProtocol::Implementation::listenerVerdict(unsigned int result)
+{
+    if (result == CONTINUE || result == CLOSE)
+        return result;
+    const SmtpResponse::Type type = m_response.type();
+    if (type != SmtpResponse::TransientNegative && type != SmtpResponse::PermanentNegative)
+        setResponse(SMTP_MSG_LOCAL_ERROR);
+    return result;
 }
 
 void SmtpProtocol::Implementation::flushResponse()

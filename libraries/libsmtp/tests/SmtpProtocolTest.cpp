@@ -758,6 +758,45 @@ TEST(SmtpProtocolTest, ListenerVerdictsDecideAndCanClose)
     EXPECT_TRUE(client.closed());
 }
 
+// A refusal without a reply of its own never reaches the client as the
+// 250 or 354 that stood before the event.
+TEST(SmtpProtocolTest, RefusalsWithoutAReplyGetTheLocalError)
+{
+    for (const std::string refused : {"mailfrom", "rcpt", "data", "endofdata"}) {
+        SCOPED_TRACE(refused);
+        TestServer::Options o = options(fullConfig());
+        o.verdict = [refused](const std::string& event, SmtpResponse&) -> unsigned int {
+            return event == refused ? 1 : 0;
+        };
+        TestServer server(o);
+        TestClient client(server.address());
+        client.reply();
+        client.command("EHLO client.example");
+        const std::string localError = "451 Requested action aborted: error in processing";
+        const std::string mail = client.command("MAIL FROM:<a@example.org>");
+        if (refused == "mailfrom") {
+            EXPECT_EQ(localError, mail);
+            // Nothing was taken: the transaction has not begun.
+            EXPECT_EQ("503 Need MAIL command", client.command("RCPT TO:<b@example.org>"));
+            continue;
+        }
+        const std::string rcpt = client.command("RCPT TO:<b@example.org>");
+        if (refused == "rcpt") {
+            EXPECT_EQ(localError, rcpt);
+            EXPECT_EQ("503 Need RCPT command", client.command("DATA"));
+            continue;
+        }
+        const std::string data = client.command("DATA");
+        if (refused == "data") {
+            EXPECT_EQ(localError, data);
+            continue;
+        }
+        EXPECT_EQ("354 End data with <CR><LF>.<CR><LF>", data);
+        EXPECT_EQ(localError, client.command("Subject: x\r\n\r\nbody\r\n."));
+        EXPECT_EQ("221 Bye", client.command("QUIT"));
+    }
+}
+
 // However clients end their sessions, the server counts no error: the
 // daemon rebuilds itself after a number of them.
 TEST(SmtpProtocolTest, ClientFailuresAreNoServerErrors)
