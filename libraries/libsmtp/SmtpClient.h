@@ -20,6 +20,7 @@
 #pragma once
 
 #include "libbase/SharedPtr.h"
+#include "libnet/HostPort.h"
 #include "libsmtp/ProtocolState.h"
 #include "libsmtp/SmtpClientBase.h"
 #include "libsmtp/SmtpClientConfig.h"
@@ -72,6 +73,10 @@ public:
     const SmtpResponse& response() const { return m_client.response(); }
     bool isAlive() { return m_client.isAlive(); }
     bool failed() const { return m_client.failed(); }
+    // The configured server this connection was opened for (host as
+    // configured, not as resolved); empty unless the factory set it.
+    const net::HostPort& serverHost() const { return m_serverHost; }
+    void setServerHost(const net::HostPort& server) { m_serverHost = server; }
 
     // The argument, else the configured name, else "localhost".
     void sendHelo(const std::string& name);
@@ -111,6 +116,7 @@ private:
     std::uint32_t m_errors;
     std::uint32_t m_mailfroms;
     bool m_useHelo;
+    net::HostPort m_serverHost;
 };
 
 } // namespace smtp

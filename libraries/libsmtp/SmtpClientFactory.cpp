@@ -61,6 +61,7 @@ public:
                 made = base::make_unique<SmtpClient>(socket, client, server.host());
             else
                 made = base::make_unique<SmtpClient>(socket, *manager, client, server.host());
+            made->setServerHost(server);
             // A client whose start-up failed is closed after the handler.
             std::exception_ptr failure;
             try {

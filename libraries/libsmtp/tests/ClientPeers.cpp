@@ -91,6 +91,8 @@ class Handler:
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address in opts.get('refuse', []):
             return '550 5.1.1 <%s>: Recipient address rejected' % address
+        if address in opts.get('rcpt', {}):
+            return opts['rcpt'][address]
         envelope.rcpt_tos.append(address)
         envelope.rcpt_options.extend(rcpt_options)
         return '250 2.1.5 Ok'

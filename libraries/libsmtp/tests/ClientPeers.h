@@ -83,6 +83,7 @@ struct Record {
 //   ehlo       reply lines that replace the EHLO reply (a refusal)
 //   drop, add  EHLO keywords taken out or added
 //   refuse     recipients refused with 550
+//   rcpt       {recipient: reply}: the reply to that recipient's RCPT
 //   auth       the password of user "alice"; AUTH is offered without TLS
 //   tls        [certificate, key]: STARTTLS is offered
 //   smtps      [certificate, key]: TLS from the first byte
