@@ -1,3 +1,4 @@
+#include "HostileDocuments.h"
 #include "PlainBuilder.h"
 #include "TestSupport.h"
 
@@ -15,20 +16,6 @@ using namespace tamrix::html;
 using namespace tamrix::html::test;
 
 namespace {
-
-std::string repeat(const std::string& piece, std::size_t count)
-{
-    std::string out;
-    out.reserve(piece.size() * count);
-    for (std::size_t i = 0; i < count; ++i)
-        out += piece;
-    return out;
-}
-
-std::string repeatTo(const std::string& piece, std::size_t bytes)
-{
-    return repeat(piece, (bytes + piece.size() - 1) / piece.size());
-}
 
 // The dump, or "limit: <text>" after LimitExceeded.
 std::string build(DocumentParser& parser, const std::string& input)
@@ -270,37 +257,7 @@ TEST(DocumentParserTest, AttributeDataIsBoundedWhenScriptTagsAreReadAgain)
 
 TEST(DocumentParserTest, HostileDocumentsEndQuicklyInBoundedMemory)
 {
-    const std::size_t size = 2 * 1024 * 1024;
-    struct Fixture {
-        const char* name;
-        std::string input;
-        const char* result;
-    };
-    const Fixture fixtures[] = {
-        {"nested b", repeat("<b>", 100000), "Nesting limit exceeded"},
-        {"10 MB value", "<a title=\"" + std::string(10 * 1024 * 1024, 'v') + "\">", "ok"},
-        {"10 MB value, unclosed", "<a title=\"" + std::string(10 * 1024 * 1024, 'v'), "ok"},
-        {"comment openers", repeatTo("<!--", size), "Node limit exceeded"},
-        {"comments", repeatTo("<!-- >", size), "Node limit exceeded"},
-        {"tags in tags", repeatTo("<a<a", size), "Node limit exceeded"},
-        {"quoted keys", repeatTo("<a '", size), "Node limit exceeded"},
-        {"close tags", repeatTo("</a", size), "Node limit exceeded"},
-        {"cdata openers", repeatTo("<![CDATA[", size), "Node limit exceeded"},
-        {"script then bad ends", "<script>" + repeatTo("</ ", size), "Node limit exceeded"},
-        {"ampersands", repeatTo("&", size), "ok"},
-        {"references", repeatTo("&#1", size), "ok"},
-        // Split copies share the 100 KB title.
-        {"copies of a large element",
-         "<b title=\"" + std::string(100 * 1024, 't') + "\">" + repeat("<p></p>", 2000), "ok"},
-        {"b and nested div", "<b>" + repeat("<div>", 9999), "ok"},
-        {"spans and areas", repeat("<span>", 9999) + repeat("<area>", 90000), "ok"},
-        {"del and hr", repeat("<del>", 9999) + repeat("<hr>", 90000), "ok"},
-        {"blocks split one by one", "<b><div>" + repeat("<div></div>", 33000) + "</div>", "ok"},
-        {"mismatched ends", repeat("<i>", 9999) + repeatTo("</b>", size), "ok"},
-        {"scripts read again", "<script " + repeat("a=<script ", 100000) + ">x</ ",
-         "Attribute limit exceeded"},
-    };
-    for (const Fixture& f : fixtures) {
+    for (const HostileDocument& f : hostileDocuments()) {
         const Outcome outcome = parseHostile(f.input);
         EXPECT_EQ(outcome.result, f.result) << f.name;
         EXPECT_LT(outcome.cpu, cpuBudget(1.0)) << f.name;
