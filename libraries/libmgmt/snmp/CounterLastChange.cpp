@@ -1,0 +1,20 @@
+#include "libmgmt/snmp/CounterLastChange.h"
+
+#include "libbase/Timezone.h"
+#include "libsnmp/tc/DateAndTimeEncoder.h"
+
+namespace tamrix {
+namespace mgmt {
+namespace snmp {
+
+namespace data = tamrix::snmp::data;
+namespace tc = tamrix::snmp::tc;
+
+data::Value CounterLastChange::operator()(const Counter& counter) const
+{
+    return tc::DateAndTimeEncoder()(counter.lastChange().toDateTime(base::Timezone(base::Timezone::UTC)));
+}
+
+} // namespace snmp
+} // namespace mgmt
+} // namespace tamrix

@@ -1,0 +1,18 @@
+#include "libmgmt/snmp/GaugeAverage.h"
+
+#include "libmgmt/snmp/Gauge32.h"
+
+namespace tamrix {
+namespace mgmt {
+namespace snmp {
+
+namespace data = tamrix::snmp::data;
+
+data::Value GaugeAverage::operator()(const Gauge& gauge) const
+{
+    return data::Value::make<data::VALUE_UNSIGNED32>(toGauge32(gauge.average(m_window)));
+}
+
+} // namespace snmp
+} // namespace mgmt
+} // namespace tamrix
