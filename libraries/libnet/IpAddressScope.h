@@ -64,6 +64,9 @@ public:
 
     void set(const Netmask& netmask, const T& value) { get(netmask) = value; }
 
+    // No network entered.
+    bool empty() const { return m_prefixes.empty(); }
+
     T& get(const Netmask& netmask) { return m_prefixes[netmask.bits()][netmask.network()]; }
 
     base::Maybe<T> match(const IpAddress& address) const

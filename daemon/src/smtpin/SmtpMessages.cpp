@@ -1,0 +1,42 @@
+#include "smtpin/SmtpMessages.h"
+
+#include "common/Logging.h"
+#include "libsmtp/SmtpVariables.h"
+
+namespace tamrix {
+namespace sorvane {
+namespace smtpin {
+
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_ACL_CONNECT_DENIED, 550, "Access denied");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_ACL_RELAY_DENIED, 550, "Relaying denied");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_ACL_XCLIENT_DENIED, 550, "Not authorized");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_ACL_XFORWARD_DENIED, 550, "Not authorized");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_BATV_DENIED, 550, "Invalid bounce address");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_BATV_DELAYED_DENY, 550,
+                    "Invalid bounce address <%(" + smtp::variables::VAR_SMTP_RCPTTO + ")>");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_TLS_NOT_ENCRYPTED, 550, "TLS encryption required");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_TLS_VERIFICATION_FAILED, 550, "TLS verification failed");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_CHECK_MAILFROM_TEMPORARY_ERROR, 450, "%(" + smtp::variables::VAR_SMTP_MESSAGE + ")");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_CHECK_MAILFROM_PERMANENT_ERROR, 550, "%(" + smtp::variables::VAR_SMTP_MESSAGE + ")");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_CHECK_RCPTTO_TEMPORARY_ERROR, 450, "%(" + smtp::variables::VAR_SMTP_MESSAGE + ")");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_CHECK_RCPTTO_PERMANENT_ERROR, 550, "%(" + smtp::variables::VAR_SMTP_MESSAGE + ")");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_GUARDLINE_THROTTLED, 450,
+                    "Traffic is being throttled (%(" + common::VAR_SMTP_THROTTLE_LIMIT + "))");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_GUARDLINE_BLACKLISTED, 550, "Ip or mailfrom is blacklisted");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_GUARDLINE_INVALID, 550, "Recipient does not exist");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_GUARDLINE_HIGHLOAD, 421, "High load operation, come back later");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_GUARDLINE_GREYLISTED, 450, "Greylisted, come back later");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_BLACKLIST_IP, 550, "Ip is blacklisted");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_BLACKLIST_MAILFROM, 550, "Mailfrom is blacklisted");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_ENDOFDATA_ACCEPT, 250, "OK id=%(" + common::VAR_ARBITER_SVID + ")");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_ENDOFDATA_REJECT, 550, "SPAM id=%(" + common::VAR_ARBITER_SVID + ")");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_ENDOFDATA_TEMPORARY_ERROR, 450, "%(" + smtp::variables::VAR_SMTP_MESSAGE + ")");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_ENDOFDATA_PERMANENT_ERROR, 550, "%(" + smtp::variables::VAR_SMTP_MESSAGE + ")");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_SPF_TEMPORARY_ERROR, 451, "SPF check aborted: local error in processing");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_SPF_PERMANENT_ERROR, 550, "SPF records could not be interpreted");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_SPF_UNKNOWN, 550, "Unknown error while SPF check");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_INVALID_RECIPIENT, 550, "Invalid recipient");
+
+} // namespace smtpin
+} // namespace sorvane
+} // namespace tamrix
