@@ -27,6 +27,10 @@ enum SearchScope : std::int32_t {
     SCOPE_CHILDREN = 3
 };
 
+// The client library's scope (its BASE 0, ONELEVEL 1, SUBTREE 2,
+// CHILDREN 3); a value outside the table searches the base alone.
+int toLibraryScope(SearchScope scope);
+
 struct LdapSearch {
     static constexpr double DEFAULT_TIMEOUT = 0.0;
     static constexpr SearchScope DEFAULT_SCOPE = SCOPE_SUBTREE;

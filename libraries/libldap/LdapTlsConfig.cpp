@@ -20,6 +20,21 @@ std::string toString(RequireCert requireCert)
     return std::string();
 }
 
+int toLibraryValue(RequireCert requireCert)
+{
+    switch (requireCert) {
+    case REQUIRE_CERT_NEVER:
+        return 0;
+    case REQUIRE_CERT_ALLOW:
+        return 3;
+    case REQUIRE_CERT_TRY:
+        return 4;
+    case REQUIRE_CERT_DEMAND:
+        return 2;
+    }
+    return 0;
+}
+
 LdapTlsConfig::LdapTlsConfig() : startTls(false), requireCert(DEFAULT_REQUIRE_CERT) {}
 
 bool LdapTlsConfig::operator<(const LdapTlsConfig& other) const

@@ -25,6 +25,10 @@ enum RequireCert : std::int32_t {
 // "never", "allow", "try", "demand"; "" for any other value.
 std::string toString(RequireCert requireCert);
 
+// The client library's require-certificate level (its NEVER 0, DEMAND 2,
+// ALLOW 3, TRY 4); a value outside the table checks nothing, as never does.
+int toLibraryValue(RequireCert requireCert);
+
 struct LdapTlsConfig {
     static constexpr RequireCert DEFAULT_REQUIRE_CERT = REQUIRE_CERT_DEMAND;
 

@@ -4,12 +4,7 @@ namespace tamrix {
 namespace sorvane {
 namespace ldap {
 
-const base::Timeout ClientPoolConfig::DEFAULT_AVERAGE(60.0);
-
-ClientPoolConfig::ClientPoolConfig()
-    : average(DEFAULT_AVERAGE), initialSize(DEFAULT_INITIAL_SIZE), connections(DEFAULT_CONNECTIONS)
-{
-}
+ClientPoolConfig::ClientPoolConfig() : connections(DEFAULT_CONNECTIONS) {}
 
 } // namespace ldap
 } // namespace sorvane
