@@ -14,7 +14,9 @@ enum OpenFlags {
     OPEN_CREATE = 4,
     OPEN_EXCLUSIVE = 5,
     OPEN_TRUNCATE = 6,
-    OPEN_UNLINK = 7
+    OPEN_UNLINK = 7,
+    // A symbolic link as the last component fails the open.
+    OPEN_NOFOLLOW = 8
 };
 
 using OpenMode = base::BitFlags<OpenFlags, 32>;

@@ -42,6 +42,8 @@ int openFlags(const OpenMode& mode)
         flags |= O_EXCL;
     if (mode & OPEN_TRUNCATE)
         flags |= O_TRUNC;
+    if (mode & OPEN_NOFOLLOW)
+        flags |= O_NOFOLLOW;
     return flags;
 }
 

@@ -292,6 +292,18 @@ TEST_F(FilesystemTest, OpensFilesWithTheirModes)
     EXPECT_EQ(ro->openMode(), OpenMode(OPEN_READ));
 }
 
+TEST_F(FilesystemTest, NoFollowRefusesALinkAsLastComponent)
+{
+    touch("target");
+    ASSERT_EQ(::symlink(path("target").c_str(), path("link").c_str()), 0);
+    const OpenMode mode = OPEN_READ | OPEN_WRITE;
+    OpenMode noFollow(mode);
+    noFollow.set(OPEN_NOFOLLOW);
+    EXPECT_EQ(failure([&] { fs.openFile(Path(path("link")), noFollow, PERM_USER_RW); }).first, "open");
+    EXPECT_TRUE(fs.openFile(Path(path("link")), mode, PERM_USER_RW).get() != nullptr);
+    EXPECT_TRUE(fs.openFile(Path(path("target")), noFollow, PERM_USER_RW).get() != nullptr);
+}
+
 TEST_F(FilesystemTest, ReleasingClosesOnlyWhatWasOpened)
 {
     base::SharedPtr<DiskFile> file =

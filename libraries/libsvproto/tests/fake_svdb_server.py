@@ -181,7 +181,11 @@ class Handler(socketserver.BaseRequestHandler):
                 cut = server.cuts > 0
                 if cut:
                     server.cuts -= 1
-            conn.send(be32(rtype) + record(reply), cut)
+            answer = be32(rtype) + record(reply)
+            if rtype in server.answers:
+                with open(server.answers[rtype], "rb") as f:
+                    answer = f.read()
+            conn.send(answer, cut)
             if cut or opts.close_after_response:
                 return
 
@@ -215,6 +219,8 @@ def main():
     parser.add_argument("--close-after-response", action="store_true")
     parser.add_argument("--delay", type=float, default=0.0)
     parser.add_argument("--watch", default="")
+    parser.add_argument("--answer", action="append", default=[],
+                        help="TYPE=FILE: answer requests of that type with the file's bytes, read at each request")
     opts = parser.parse_args()
 
     server = Server(("127.0.0.1", 0), Handler)
@@ -224,6 +230,10 @@ def main():
     server.cuts = opts.cut
     server.log = Log(opts.log)
     server.nested_answers = nested_answers(opts.nested_answers, opts.rules_per_answer)
+    server.answers = {}
+    for answer in opts.answer:
+        rtype, path = answer.split("=", 1)
+        server.answers[int(rtype)] = path
     with open(opts.server_key, "rb") as f:
         server.server_key = RSA.import_key(f.read())
     with open(opts.client_key, "rb") as f:

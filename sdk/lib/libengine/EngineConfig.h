@@ -2,9 +2,9 @@
 // copied into the engine at its construction: the working directory, the
 // classification-database pool, the extensions that make an attachment
 // dangerous, the GTUBE test, the two converter flags (false throughout this
-// system), the prefix of unique ids and the antivirus settings. A plain
-// copyable record whose copies share nothing; the constructor sets the
-// defaults.
+// system), the prefix of unique ids, the antivirus settings and the key of
+// the cache of downloaded data. A plain copyable record whose copies share
+// nothing; the constructor sets the defaults.
 #pragma once
 
 #include "libengine/AntivirConfig.h"
@@ -31,6 +31,12 @@ public:
     bool htmlConverterFlag;
     std::string idPrefix;
     AntivirConfig antivir;
+    // The key under which the cache of downloaded data is enciphered;
+    // cache files written under another key read as empty. Never logged.
+    std::string cacheKey;
+
+    // Fixed, so that the cache files of earlier runs keep reading.
+    static constexpr char DEFAULT_CACHE_KEY[] = "\x5a\x17\xc3\x8e";
 };
 
 } // namespace engine

@@ -1,0 +1,9 @@
+#include "libengine/DatabaseClient.h"
+
+namespace tamrix {
+namespace engine {
+
+DatabaseClient::~DatabaseClient() = default;
+
+} // namespace engine
+} // namespace tamrix

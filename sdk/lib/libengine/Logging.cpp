@@ -1,0 +1,17 @@
+#include "libengine/Logging.h"
+
+#include "liblog/Catalogue.h"
+#include "liblog/Level.h"
+#include "liblog/Log.h"
+#include "liblog/Sections.h"
+
+namespace tamrix {
+namespace engine {
+
+TAMRIX_LOG_MESSAGE(LOG_UPDATE_FAILED, log::sections::LOG_SECTION_GENERAL, log::levels::ERROR,
+                   "Dynamic data update failed: %(" + log::VAR_MESSAGE + ")");
+TAMRIX_LOG_MESSAGE(LOG_GTUBE_FAILED, log::sections::LOG_SECTION_GENERAL, log::levels::ERROR,
+                   "GTUBE: %(" + log::VAR_MESSAGE + ")");
+
+} // namespace engine
+} // namespace tamrix
