@@ -1,0 +1,47 @@
+#include "libimage/GifIntProcessor.h"
+
+#include "libdebug/Assert.h"
+
+#include <cstddef>
+
+namespace tamrix {
+namespace image {
+
+namespace {
+
+const int gifPassFirstRow[5] = {0, 0, 4, 2, 1};
+const int gifPassStep[5] = {0, 8, 8, 4, 2};
+
+} // namespace
+
+GifIntProcessor::GifIntProcessor(unsigned char* imageData, int width, int height)
+    : m_imageData(imageData), m_imageWidth(width), m_imageHeight(height), m_curScanline(0), m_pass(1), m_count(0)
+{
+    TAMRIX_ASSERT(m_imageData && m_imageWidth && m_imageHeight);
+}
+
+unsigned char* GifIntProcessor::getFirstScanline()
+{
+    TAMRIX_ASSERT(m_curScanline == 0);
+    return m_imageData;
+}
+
+unsigned char* GifIntProcessor::getNextScanline(unsigned char*)
+{
+    ++m_count;
+    if (m_pass > 4)
+        return nullptr;
+    m_curScanline += gifPassStep[m_pass];
+    while (m_curScanline >= m_imageHeight) {
+        ++m_pass;
+        if (m_pass > 4) {
+            m_curScanline = m_imageHeight;
+            return nullptr;
+        }
+        m_curScanline = gifPassFirstRow[m_pass];
+    }
+    return m_imageData + static_cast<std::size_t>(m_curScanline) * static_cast<std::size_t>(m_imageWidth);
+}
+
+} // namespace image
+} // namespace tamrix

@@ -1,0 +1,52 @@
+// The decoders of GIF, PNG and JPEG data in memory, page by page, each page
+// reduced to an 8-bit IndexedImage: gray images keep their samples over the
+// identity map, palette PNGs and GIF frames their own palettes, every other
+// colour image goes onto the fixed 3-3-2 palette.
+//
+// Calling order: getDecoder (the header is read, getImageInfo valid at
+// once), then for each page getImage and switchToNextPage, then
+// releaseDecoder. An image handed out stays the decoder's until the next
+// page or the decoder's end. The stream is never copied: it must outlive
+// the decoder.
+//
+// Limits, so that a crafted file costs bounded memory and time: no page
+// over Image::MAX_WIDTH x MAX_HEIGHT, and at most MAX_DECODED_PIXELS
+// decoded over all pages of one stream, each page checked against the rest
+// of that budget from its header before any allocation. Problems go to the
+// ImageErrorHandler; nothing here throws on bad input.
+#pragma once
+
+#include "libbase/Virtual.h"
+
+#include <cstdint>
+
+namespace tamrix {
+namespace image {
+
+class ImageErrorHandler;
+class IndexedImage;
+struct ImageInfo;
+
+class IndexedImageDecoder : public base::Virtual {
+public:
+    enum ImageType { IMAGE_JPEG = 1, IMAGE_PNG = 2, IMAGE_GIF = 3 };
+
+    // One maximal page: a stream of many pages decodes no more in total.
+    static constexpr std::uint64_t MAX_DECODED_PIXELS = 100000000;
+
+    // Null for data of no known format (no report) or a header the chosen
+    // decoder rejects (reported).
+    static IndexedImageDecoder* getDecoder(ImageErrorHandler& handler, const unsigned char* data, unsigned long size);
+    static void releaseDecoder(IndexedImageDecoder* decoder);
+
+    virtual ImageType getImageType() const = 0;
+    virtual const ImageInfo* getImageInfo() const = 0;
+    // False when there is no further page.
+    virtual bool switchToNextPage() = 0;
+    // The current page's image, decoded on the first call; null when it
+    // cannot be made.
+    virtual IndexedImage* getImage() = 0;
+};
+
+} // namespace image
+} // namespace tamrix

@@ -1,0 +1,76 @@
+#include "libimage/JpegDecoder.h"
+
+#include "libdebug/Assert.h"
+#include "libimage/ColorIndexer332.h"
+#include "libimage/ImageReport.h"
+#include "libimage/IndexedImage.h"
+#include "libimage/JpegGrayscaleProcessor.h"
+#include "libimage/JpegQuantProcessor.h"
+
+namespace tamrix {
+namespace image {
+
+bool JpegDecoder::isJpegStream(const unsigned char* data, unsigned long size)
+{
+    return JpegDecoderImpl::isJpegStream(data, size);
+}
+
+JpegDecoder* JpegDecoder::getDecoder(ImageErrorHandler& handler, const unsigned char* jpegStream,
+                                     unsigned long jpegSize, long maxMemory)
+{
+    TAMRIX_ASSERT(jpegStream && jpegSize);
+    if (!isJpegStream(jpegStream, jpegSize)) {
+        TAMRIX_IMAGE_REPORT(handler, ERR_HEADER, TYPE_FATAL, "no JPEG magic");
+        return nullptr;
+    }
+    JpegDecoderImpl* impl = JpegDecoderImpl::getDecoder(handler, jpegStream, jpegSize, maxMemory);
+    if (!impl)
+        return nullptr;
+    return new JpegDecoder(handler, impl);
+}
+
+JpegDecoder::JpegDecoder(ImageErrorHandler& handler, JpegDecoderImpl* impl)
+    : m_handler(handler), m_impl(impl), m_decoded(false)
+{
+}
+
+JpegDecoder::~JpegDecoder()
+{
+    // The image before the library state it may have been read with.
+    m_image.reset();
+}
+
+const ImageInfo* JpegDecoder::getImageInfo() const
+{
+    return m_impl.get() ? &m_impl->getImageInfo() : nullptr;
+}
+
+bool JpegDecoder::switchToNextPage()
+{
+    m_image.reset();
+    return false;
+}
+
+IndexedImage* JpegDecoder::getImage()
+{
+    if (!m_decoded)
+        m_image.reset(decodeImage());
+    return m_image.get();
+}
+
+IndexedImage* JpegDecoder::decodeImage()
+{
+    TAMRIX_ASSERT(m_impl.get() && !m_decoded);
+    m_decoded = true;
+    if (m_impl->getImageInfo().isGrayscale) {
+        JpegGrayscaleProcessor processor(m_handler);
+        m_impl->decode(processor);
+        return processor.getImage();
+    }
+    JpegQuantProcessor<ColorIndexer332> processor(m_handler);
+    m_impl->decode(processor);
+    return processor.getImage();
+}
+
+} // namespace image
+} // namespace tamrix

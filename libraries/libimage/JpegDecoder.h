@@ -1,0 +1,40 @@
+// JPEG through libjpeg: gray images keep their samples, colour (RGB, CMYK)
+// goes onto the 3-3-2 palette. One page, decoded on the first getImage
+// with the fast integer DCT. A stream cut short decodes to full height with
+// a warning; a fatal library error leaves the rows delivered so far.
+#pragma once
+
+#include "libbase/UniquePtr.h"
+#include "libimage/IndexedImageDecoder.h"
+#include "libimage/JpegDecoderImpl.h"
+
+namespace tamrix {
+namespace image {
+
+class JpegDecoder : public IndexedImageDecoder {
+public:
+    static bool isJpegStream(const unsigned char* data, unsigned long size);
+    // Null after a report: no JPEG magic ("no JPEG magic") or no header.
+    static JpegDecoder* getDecoder(ImageErrorHandler& handler, const unsigned char* jpegStream, unsigned long jpegSize,
+                                   long maxMemory = JpegDecoderImpl::MAX_JPEG_MEMORY);
+
+    ~JpegDecoder() override;
+
+    // IndexedImageDecoder
+    ImageType getImageType() const override { return IMAGE_JPEG; }
+    const ImageInfo* getImageInfo() const override;
+    bool switchToNextPage() override;
+    IndexedImage* getImage() override;
+
+private:
+    JpegDecoder(ImageErrorHandler& handler, JpegDecoderImpl* impl);
+    IndexedImage* decodeImage();
+
+    ImageErrorHandler& m_handler;
+    base::UniquePtr<JpegDecoderImpl> m_impl;
+    base::UniquePtr<IndexedImage> m_image;
+    bool m_decoded;
+};
+
+} // namespace image
+} // namespace tamrix

@@ -1,0 +1,190 @@
+#include "libimage/JpegDecoderImpl.h"
+
+#include "libbase/UniquePtr.h"
+#include "libdebug/Assert.h"
+#include "libimage/ImageReport.h"
+#include "libimage/JpegProcessor.h"
+
+#include <cstring>
+#include <jerror.h>
+
+namespace tamrix {
+namespace image {
+
+namespace {
+
+const JOCTET fakeJpegEOI[2] = {0xFF, JPEG_EOI};
+
+ImgErr::ErrorId jpegErrorId(int code)
+{
+    switch (code) {
+    case JERR_INPUT_EOF:
+        return ImgErr::ERR_UNEXPECTED_EOF;
+    case JERR_NO_IMAGE:
+        return ImgErr::ERR_HEADER;
+    case JERR_OUT_OF_MEMORY:
+        return ImgErr::ERR_OUT_OF_MEMORY;
+    default:
+        return ImgErr::ERR_DECODER;
+    }
+}
+
+void jpegReport(j_common_ptr cinfo, ImgErr::ErrorType type)
+{
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    JpegDecoderImpl::ErrorManager* manager = reinterpret_cast<JpegDecoderImpl::ErrorManager*>(cinfo->err);
+    reportImageError(*manager->handler, jpegErrorId(cinfo->err->msg_code), type, __FILE__, __LINE__, text);
+}
+
+void jpegErrorExit(j_common_ptr cinfo)
+{
+    jpegReport(cinfo, ImgErr::TYPE_FATAL);
+    std::longjmp(reinterpret_cast<JpegDecoderImpl::ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+void jpegOutputMessage(j_common_ptr cinfo)
+{
+    jpegReport(cinfo, ImgErr::TYPE_WARNING);
+}
+
+void jpegProgressMonitor(j_common_ptr cinfo)
+{
+    j_decompress_ptr dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (dinfo->input_scan_number <= JpegDecoderImpl::MAX_JPEG_SCANS)
+        return;
+    JpegDecoderImpl::ProgressMonitor* monitor = reinterpret_cast<JpegDecoderImpl::ProgressMonitor*>(cinfo->progress);
+    TAMRIX_IMAGE_REPORT(*monitor->handler, ERR_DECODER, TYPE_FATAL, "too many scans");
+    std::longjmp(reinterpret_cast<JpegDecoderImpl::ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+void jpegInitSource(j_decompress_ptr cinfo)
+{
+    reinterpret_cast<JpegDecoderImpl::SourceManager*>(cinfo->src)->started = false;
+}
+
+boolean jpegFillInputBuffer(j_decompress_ptr cinfo)
+{
+    JpegDecoderImpl::SourceManager* source = reinterpret_cast<JpegDecoderImpl::SourceManager*>(cinfo->src);
+    if (!source->started) {
+        source->pub.next_input_byte = source->data;
+        source->pub.bytes_in_buffer = source->size;
+        source->started = true;
+        return TRUE;
+    }
+    // The stream is exhausted: an end-of-image marker lets libjpeg finish
+    // the image from what it has, to its full height.
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    source->pub.next_input_byte = fakeJpegEOI;
+    source->pub.bytes_in_buffer = sizeof fakeJpegEOI;
+    return TRUE;
+}
+
+void jpegSkipInputData(j_decompress_ptr cinfo, long count)
+{
+    JpegDecoderImpl::SourceManager* source = reinterpret_cast<JpegDecoderImpl::SourceManager*>(cinfo->src);
+    if (count <= 0)
+        return;
+    if (!source->started)
+        jpegFillInputBuffer(cinfo);
+    const std::size_t skip =
+        static_cast<std::size_t>(count) < source->pub.bytes_in_buffer ? static_cast<std::size_t>(count)
+                                                                      : source->pub.bytes_in_buffer;
+    source->pub.next_input_byte += skip;
+    source->pub.bytes_in_buffer -= skip;
+}
+
+void jpegTermSource(j_decompress_ptr) {}
+
+} // namespace
+
+bool JpegDecoderImpl::isJpegStream(const unsigned char* data, unsigned long size)
+{
+    return size >= 40 && data && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+}
+
+JpegDecoderImpl* JpegDecoderImpl::getDecoder(ImageErrorHandler& handler, const unsigned char* jpegDataStream,
+                                             unsigned long jpegSize, long maxMemory)
+{
+    TAMRIX_ASSERT(jpegDataStream && jpegSize);
+    base::UniquePtr<JpegDecoderImpl> impl(new JpegDecoderImpl(handler, jpegDataStream, jpegSize));
+    if (!impl->init(maxMemory))
+        return nullptr;
+    return impl.release();
+}
+
+JpegDecoderImpl::JpegDecoderImpl(ImageErrorHandler& handler, const unsigned char* data, unsigned long size)
+    : m_handler(handler), m_data(data), m_size(size), m_created(false)
+{
+    std::memset(&m_cinfo, 0, sizeof m_cinfo);
+    std::memset(&m_error, 0, sizeof m_error);
+    std::memset(&m_source, 0, sizeof m_source);
+    std::memset(&m_progress, 0, sizeof m_progress);
+}
+
+JpegDecoderImpl::~JpegDecoderImpl()
+{
+    if (m_created)
+        jpeg_destroy_decompress(&m_cinfo);
+}
+
+bool JpegDecoderImpl::init(long maxMemory)
+{
+    // The error manager comes first: creation itself may fail.
+    m_cinfo.err = jpeg_std_error(&m_error.pub);
+    m_error.pub.error_exit = jpegErrorExit;
+    m_error.pub.output_message = jpegOutputMessage;
+    m_error.handler = &m_handler;
+    if (setjmp(m_error.jump))
+        return false;
+    jpeg_create_decompress(&m_cinfo);
+    m_created = true;
+    m_cinfo.mem->max_memory_to_use = maxMemory;
+
+    m_source.pub.init_source = jpegInitSource;
+    m_source.pub.fill_input_buffer = jpegFillInputBuffer;
+    m_source.pub.skip_input_data = jpegSkipInputData;
+    m_source.pub.resync_to_restart = jpeg_resync_to_restart;
+    m_source.pub.term_source = jpegTermSource;
+    m_source.pub.next_input_byte = nullptr;
+    m_source.pub.bytes_in_buffer = 0;
+    m_source.data = m_data;
+    m_source.size = m_size;
+    m_source.started = false;
+    m_cinfo.src = &m_source.pub;
+
+    m_progress.pub.progress_monitor = jpegProgressMonitor;
+    m_progress.handler = &m_handler;
+    m_cinfo.progress = &m_progress.pub;
+
+    jpeg_read_header(&m_cinfo, TRUE);
+
+    m_info.pageCount = 1;
+    m_info.width = m_cinfo.image_width;
+    m_info.height = m_cinfo.image_height;
+    m_info.bitsPerPixel = static_cast<std::uint32_t>(m_cinfo.num_components) * 8;
+    m_info.isGrayscale = m_cinfo.num_components == 1 && m_cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    m_info.dataSize = static_cast<std::uint32_t>(m_size);
+    m_info.interlaced = false;
+    return true;
+}
+
+bool JpegDecoderImpl::decode(JpegProcessor& processor)
+{
+    if (setjmp(m_error.jump))
+        return false;
+    if (!processor.setDecompressParams(&m_cinfo))
+        return false;
+    jpeg_start_decompress(&m_cinfo);
+    JSAMPARRAY row = processor.getFirstScanline();
+    while (m_cinfo.output_scanline < m_cinfo.output_height) {
+        if (!row)
+            return false;
+        jpeg_read_scanlines(&m_cinfo, row, 1);
+        row = processor.getNextScanline(row);
+    }
+    return true;
+}
+
+} // namespace image
+} // namespace tamrix

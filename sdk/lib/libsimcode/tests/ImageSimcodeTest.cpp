@@ -1,0 +1,168 @@
+// Image similarity codes over images the tests write: what is walked, the
+// facts in bytes 24-31 and the choice of pages of a multi-page image.
+#include "libdebug/Exception.h"
+#include "libsdkbase/MemoryManager.h"
+#include "libsimcode/ImageDecodeException.h"
+#include "libsimcode/ImageSimDecorator.h"
+#include "libsimcode/ImageSimcodeAlgorithm.h"
+#include "libsimcode/ImageSimcodeCalculator.h"
+#include "ImageWriters.h"
+
+#include <gtest/gtest.h>
+
+namespace tamrix {
+namespace simcode {
+namespace {
+
+using test::Bytes;
+using test::GifFrame;
+
+const ImageDimensions DEFAULT_LIMITS{10000, 0, 10000, 0};
+
+struct Outcome {
+    sdkbase::Fingerprint code;
+    std::uint64_t simBytes;
+    std::uint64_t totalBytes;
+};
+
+Outcome simcodeOf(const Bytes& image, const ImageDimensions& limits = DEFAULT_LIMITS)
+{
+    sdkbase::MemoryManager memory;
+    ImageSimcodeAlgorithm algorithm(memory, image.data(), image.size(), limits);
+    return Outcome{algorithm.simcode(), algorithm.simBytes(), algorithm.totalBytes()};
+}
+
+bool noNilsimsaBits(const sdkbase::Fingerprint& code)
+{
+    for (int i = 0; i < 24; ++i)
+        if (code[i])
+            return false;
+    return true;
+}
+
+// Non-uniform values in the columns [from, to), uniform elsewhere.
+Bytes stripes(int width, int height, int from, int to)
+{
+    Bytes pixels(static_cast<std::size_t>(width) * height, 100);
+    for (int y = 0; y < height; ++y)
+        for (int x = from; x < to; ++x)
+            pixels[static_cast<std::size_t>(y) * width + x] = static_cast<unsigned char>((x * 7 + y * 13) % 256);
+    return pixels;
+}
+
+TEST(ImageSimcodeTest, BorderOfATwentiethUpToTwentyPixelsIsNotWalked)
+{
+    // 19 x 19 has no border: 361 pixels, 36 uniform groups and one byte.
+    const Outcome small = simcodeOf(test::pngImage(19, 19, Bytes(361, 7)));
+    EXPECT_EQ(1u, small.simBytes);
+    EXPECT_EQ(361u, small.totalBytes);
+
+    // 1000 wide: columns 20 to 979 are walked, so the columns 20-49 count
+    // and the first 20 do not.
+    EXPECT_GT(simcodeOf(test::pngImage(1000, 20, stripes(1000, 20, 20, 50))).simBytes, 0u);
+    const Outcome border = simcodeOf(test::pngImage(1000, 20, stripes(1000, 20, 0, 20)));
+    EXPECT_EQ(0u, border.simBytes);
+    EXPECT_TRUE(noNilsimsaBits(border.code));
+}
+
+TEST(ImageSimcodeTest, UniformImageFeedsNothing)
+{
+    const Outcome uniform = simcodeOf(test::pngImage(100, 100, Bytes(10000, 50)));
+    EXPECT_EQ(0u, uniform.simBytes);
+    EXPECT_TRUE(noNilsimsaBits(uniform.code));
+    ASSERT_TRUE(ImageSimDecorator::isImageSimcode(uniform.code));
+    const ImageSimDecorator facts(uniform.code);
+    EXPECT_EQ(255, facts.sizeFactor());
+    EXPECT_EQ(1, facts.colors());
+    EXPECT_EQ(1, facts.colorSaturation());
+    EXPECT_EQ("PNG 8 bit", facts.verboseType());
+}
+
+TEST(ImageSimcodeTest, OnePixelTooWideGetsNoCodeButItsSize)
+{
+    const Outcome wide = simcodeOf(test::pngImage(100, 10, stripes(100, 10, 0, 100)), ImageDimensions{99, 0, 100, 0});
+    EXPECT_EQ(sdkbase::Fingerprint(), wide.code);
+    EXPECT_EQ(0u, wide.simBytes);
+    EXPECT_EQ(1000u, wide.totalBytes);
+}
+
+TEST(ImageSimcodeTest, FactsBytesAndTheirReading)
+{
+    ImageSimcodeCalculator calculator(EXTENDED_IMAGE_2);
+    calculator.setImageFileType(FILE_JPEG);
+    calculator.setColorDepth(24);
+    calculator.setNumberOfUsedColors(200);
+    calculator.setColorSaturation(40);
+    calculator.setOriginalSize(1000);
+    const sdkbase::Fingerprint code = calculator.finish().first;
+    EXPECT_EQ((Bytes{255, 200, 40, 0x53, 0x45, 0x58, 0x54, 0x02}),
+              (Bytes{code[24], code[25], code[26], code[27], code[28], code[29], code[30], code[31]}));
+    EXPECT_EQ(24, ImageSimDecorator(code).colorDepth());
+    EXPECT_EQ("JPEG 24 bit", ImageSimDecorator(code).verboseType());
+
+    ImageSimcodeCalculator twelve(EXTENDED_IMAGE_2);
+    twelve.setImageFileType(FILE_GIF);
+    twelve.setColorDepth(12);
+    twelve.setMultipage(true);
+    const ImageSimDecorator odd(twelve.finish().first);
+    EXPECT_EQ(7, ImageSimcodeCalculator::depthCode(12));
+    EXPECT_EQ(-1, odd.colorDepth());
+    EXPECT_EQ("GIF ? bit, multipage", odd.verboseType());
+
+    sdkbase::Fingerprint other = code;
+    other[31] = 3;
+    EXPECT_FALSE(ImageSimDecorator::isImageSimcode(other));
+    EXPECT_THROW(ImageSimDecorator{other}, debug::InvalidArgumentException);
+    other[31] = 2;
+    other[27] = 0x34; // file type 4 has no text
+    EXPECT_THROW(ImageSimDecorator(other).verboseType(), debug::AssertionFailed);
+}
+
+// A 10 x 10 frame (no border) with `dominant` pixels of one index and the
+// rest of distinct indexes from `first`.
+GifFrame dominatedFrame(int dominant, unsigned char index, unsigned char first)
+{
+    GifFrame frame{10, 10, Bytes(100, index), Bytes()};
+    for (int i = dominant; i < 100; ++i)
+        frame.pixels[i] = static_cast<unsigned char>(first + i - dominant);
+    return frame;
+}
+
+TEST(ImageSimcodeTest, RuleHKeepsOnlyTheLessDominantFrameForTheColours)
+{
+    // 97 and 96 percent, then 50: the first two are passed over (k = 2,
+    // 2 * 5 / 3 >= 1), so the colours are the third frame's 51.
+    const Bytes gif =
+        test::gifImage({dominatedFrame(97, 0, 1), dominatedFrame(96, 0, 4), dominatedFrame(50, 10, 11)});
+    const Outcome outcome = simcodeOf(gif);
+    ASSERT_TRUE(ImageSimDecorator::isImageSimcode(outcome.code));
+    const ImageSimDecorator facts(outcome.code);
+    EXPECT_EQ(51, facts.colors());
+    EXPECT_TRUE(facts.multipage());
+    EXPECT_EQ("GIF 8 bit, multipage", facts.verboseType());
+}
+
+TEST(ImageSimcodeTest, FrameWithoutImageIsSkipped)
+{
+    // The first frame is too wide to be made; only the second is walked.
+    GifFrame wide{10001, 1, Bytes(10001, 3), Bytes()};
+    const Bytes both = test::gifImage({wide, dominatedFrame(50, 10, 11)});
+    const Outcome outcome = simcodeOf(both, ImageDimensions{20000, 0, 20000, 0});
+    ASSERT_TRUE(ImageSimDecorator::isImageSimcode(outcome.code));
+    EXPECT_EQ(51, ImageSimDecorator(outcome.code).colors());
+    EXPECT_TRUE(ImageSimDecorator(outcome.code).multipage());
+
+    const Bytes alone = test::gifImage({GifFrame{10001, 1, Bytes(1), Bytes()}});
+    EXPECT_EQ(sdkbase::Fingerprint(), simcodeOf(alone, ImageDimensions{20000, 0, 20000, 0}).code);
+}
+
+TEST(ImageSimcodeTest, BytesOfNoImageCannotBeDecoded)
+{
+    sdkbase::MemoryManager memory;
+    const std::string text(100, 'x');
+    EXPECT_THROW(ImageSimcodeAlgorithm(memory, text.data(), text.size(), DEFAULT_LIMITS), ImageDecodeException);
+}
+
+} // namespace
+} // namespace simcode
+} // namespace tamrix
