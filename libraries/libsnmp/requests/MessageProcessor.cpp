@@ -54,8 +54,33 @@ void MessageProcessor::process(const data::Message& request, data::Message& resp
     const std::size_t budget = m_maxMessageSize > overhead ? m_maxMessageSize - overhead : 0;
 
     m_processor.process(response.data.pdu, budget);
-    if (request.version == data::VERSION_1)
+    if (request.version == data::VERSION_1) {
+        skipCounter64(request.data.pdu.type, response.data.pdu, budget);
         toVersion1Response(response.data.pdu, request.data.pdu.variables);
+    }
+}
+
+// SNMPv1 cannot carry a Counter64 (RFC 3584 4.2.2.1): a get-next walks on
+// past such objects to the next one it can carry, and a get of one answers
+// noSuchName (toVersion1Response takes it for an exception value). Each
+// step moves strictly forward, so the walk ends at the latest with the MIB.
+void MessageProcessor::skipCounter64(data::PduType requested, data::Pdu& pdu, std::size_t budget) const
+{
+    if (requested != data::PDU_GET_NEXT || pdu.errorStatus != data::ERROR_NO_ERROR)
+        return;
+    for (data::Variable& binding : pdu.variables) {
+        while (binding.second.type() == data::VALUE_COUNTER64) {
+            data::Pdu next;
+            next.type = data::PDU_GET_NEXT;
+            next.variables.push_back(data::Variable(binding.first, data::Value()));
+            m_processor.process(next, budget);
+            if (next.errorStatus != data::ERROR_NO_ERROR || next.variables.size() != 1) {
+                pdu.errorStatus = next.errorStatus;
+                return;
+            }
+            binding = next.variables.front();
+        }
+    }
 }
 
 void MessageProcessor::answer(const std::vector<unsigned char>& request, std::vector<unsigned char>& response,

@@ -56,6 +56,8 @@ public:
     void checkCommunity(const std::string& community) const override;
 
 private:
+    void skipCounter64(data::PduType requested, data::Pdu& pdu, std::size_t budget) const;
+
     PduProcessor m_processor;
     std::string m_community;
     std::size_t m_maxMessageSize;

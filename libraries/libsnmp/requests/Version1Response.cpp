@@ -35,10 +35,11 @@ int32_t version1Status(int32_t status)
     }
 }
 
+// A Counter64 has no SNMPv1 form: for a get it counts as missing.
 bool isException(const data::Value& value)
 {
     return value.type() == data::VALUE_NO_SUCH_OBJECT || value.type() == data::VALUE_NO_SUCH_INSTANCE ||
-           value.type() == data::VALUE_END_OF_MIB_VIEW;
+           value.type() == data::VALUE_END_OF_MIB_VIEW || value.type() == data::VALUE_COUNTER64;
 }
 
 } // namespace

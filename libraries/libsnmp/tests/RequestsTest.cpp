@@ -25,6 +25,11 @@ public:
     data::Value get() const override { throw data::WrongType(__FILE__, __LINE__); }
 };
 
+class Big : public scalar::RoScalar {
+public:
+    data::Value get() const override { return data::Value::make<data::VALUE_COUNTER64>(5000ul); }
+};
+
 const char* const SYS_DESCR = "1.3.6.1.2.1.1.1.0";
 const char* const SYS_NAME = "1.3.6.1.2.1.1.5.0";
 const char* const FIRST = "1.3.6.1.4.1.99999.1.0";
@@ -355,6 +360,47 @@ TEST_F(RequestsTest, Version1RequestsAreAnsweredInVersion1Terms)
     test::SlotAssignment::undoFailures().clear();
     EXPECT_EQ(response.data.pdu.errorStatus, 5);
     mib.journal.take();
+}
+
+// SNMPv1 has no Counter64: a walk steps over such objects, a get of one
+// answers noSuchName; SNMPv2c sees them.
+TEST_F(RequestsTest, Version1StepsOverCounter64)
+{
+    store::Store big;
+    auto counter = [] { return base::make_shared<scalar::Object>(base::SharedPtr<scalar::Scalar>(new Big())); };
+    big.add(id("1.3.6.1.4.1.99999.1"), counter());
+    big.add(id("1.3.6.1.4.1.99999.2"), counter());
+    big.add(id("1.3.6.1.4.1.99999.3"), base::make_shared<scalar::Object>(mib.first));
+    big.add(id("1.3.6.1.4.1.99999.4"), counter());
+    const MessageProcessor processor(big, "public");
+    const struct {
+        data::PduType type;
+        const char* asked;
+        data::Version version;
+        int32_t status;
+        int32_t index;
+        const char* answered;
+    } table[] = {
+        {data::PDU_GET_NEXT, "1.3.6.1.4.1.99999", data::VERSION_2C, 0, 0, "1.3.6.1.4.1.99999.1.0"},
+        {data::PDU_GET_NEXT, "1.3.6.1.4.1.99999", data::VERSION_1, 0, 0, "1.3.6.1.4.1.99999.3.0"},
+        {data::PDU_GET_NEXT, "1.3.6.1.4.1.99999.3.0", data::VERSION_1, 2, 1, "1.3.6.1.4.1.99999.3.0"},
+        {data::PDU_GET, "1.3.6.1.4.1.99999.2.0", data::VERSION_2C, 0, 0, "1.3.6.1.4.1.99999.2.0"},
+        {data::PDU_GET, "1.3.6.1.4.1.99999.2.0", data::VERSION_1, 2, 1, "1.3.6.1.4.1.99999.2.0"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(std::string(row.asked) + " v" + std::to_string(row.version));
+        data::Message request;
+        request.version = row.version;
+        request.community = "public";
+        request.data.pdu = this->request(row.type, test::nulls({row.asked}));
+        data::Message response;
+        processor.process(request, response, net::SocketAddress());
+        EXPECT_EQ(response.data.pdu.errorStatus, row.status);
+        EXPECT_EQ(response.data.pdu.errorIndex, row.index);
+        if (row.status == 0) {
+            EXPECT_EQ(names(response.data.pdu), std::vector<std::string>{row.answered});
+        }
+    }
 }
 
 TEST_F(RequestsTest, RefusedMessagesAreNotDecodedFurther)

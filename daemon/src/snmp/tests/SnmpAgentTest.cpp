@@ -257,11 +257,18 @@ TEST_P(SnmpAgentTest, WalkVisitsEveryGroupInOrderWithTheColumnTypes)
         }
     }
 
-    // An SNMPv1 walk visits the same instances and ends with noSuchName.
+    // An SNMPv1 walk visits the same instances but the Counter64 ones,
+    // which SNMPv1 cannot carry, and ends with noSuchName.
+    std::vector<Varbind> carried;
+    for (const Varbind& varbind : all.varbinds) {
+        if (varbind.type != C64)
+            carried.push_back(varbind);
+    }
+    ASSERT_LT(carried.size(), all.varbinds.size());
     const Walk v1 = walk("snmpwalk", {P}, "1");
-    ASSERT_EQ(all.varbinds.size(), v1.varbinds.size()) << v1.text;
-    for (std::size_t i = 0; i < all.varbinds.size(); ++i)
-        EXPECT_EQ(all.varbinds[i].id, v1.varbinds[i].id);
+    ASSERT_EQ(carried.size(), v1.varbinds.size()) << v1.text;
+    for (std::size_t i = 0; i < carried.size(); ++i)
+        EXPECT_EQ(carried[i].id, v1.varbinds[i].id);
     EXPECT_EQ(std::vector<std::string>{"End of MIB"}, v1.other) << v1.text;
 }
 
