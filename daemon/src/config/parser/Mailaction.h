@@ -8,6 +8,7 @@
 #pragma once
 
 #include "libio/InputShim.h"
+#include "policy/HeaderValue.h"
 #include "policy/MailAction.h"
 
 namespace tamrix {
@@ -22,7 +23,7 @@ public:
 
     // Whether the text may stand in a header: no NUL, and every line break
     // (CR LF, CR or LF) followed by a blank or tab.
-    static bool isValidHeaderValue(const std::string& text);
+    static bool isValidHeaderValue(const std::string& text) { return sorvane::policy::isValidHeaderValue(text); }
 
 private:
     sorvane::policy::MailAction& m_target;
