@@ -6,6 +6,7 @@
 #include "libio/OutputStream.h"
 #include "libio/VectorDevice.h"
 #include "libnet/CancelableSocket.h"
+#include "libnet/OperationCancelled.h"
 #include "libnet/SocketAddress.h"
 #include "libsnmp/requests/MessageProcessor.h"
 #include "libsnmp/shims/Asn1Shims.h"
@@ -22,7 +23,11 @@ Protocol::Protocol(base::SharedPtr<net::Socket> socket, base::SharedPtr<requests
       m_socket(base::make_shared<net::CancelableSocket>(socket, base::Timeout(POLL_INTERVAL))),
       m_processor(processor),
       m_idleTimeout(config.idleTimeout),
-      m_sendTimeout(config.sendTimeout)
+      m_sendTimeout(config.sendTimeout),
+      m_idle(false),
+      m_stopping(false),
+      m_cancelled(false),
+      m_forced(false)
 {
 }
 
@@ -37,9 +42,61 @@ void Protocol::run()
     }
 }
 
+// Called again on every pass of the server's loop until the connection has
+// ended. The first call cuts an idle wait short; once DRAIN_TIMEOUT has
+// passed, a later call cuts whatever the connection still waits for (a peer
+// that stopped reading its replies holds it no longer).
 void Protocol::shutdown()
 {
-    m_socket->cancel(net::IO_READ | net::IO_WRITE);
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (!m_stopping) {
+        m_stopping = true;
+        m_stopped = base::Timestamp::now();
+        if (m_idle) {
+            m_socket->cancel(net::IO_READ);
+            m_cancelled = true;
+        }
+        return;
+    }
+    if (!m_forced && base::Timestamp::now() - m_stopped >= DRAIN_TIMEOUT) {
+        m_socket->cancel(net::IO_READ | net::IO_WRITE);
+        m_forced = true;
+    }
+}
+
+// Leaving the idle wait withdraws a cancel that came too late for it, so
+// that it cannot cut the request that follows.
+void Protocol::leaveIdle()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_idle = false;
+    if (m_cancelled && !m_forced) {
+        m_socket->cancel(net::IoFlags());
+        m_cancelled = false;
+    }
+}
+
+bool Protocol::awaitRequest(io::InputStream& input)
+{
+    bool stopping = false;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_idle = true;
+        stopping = m_stopping;
+    }
+    // The next request must arrive whole within the idle time-out.
+    m_socket->setConnectionTimeout(stopping ? base::Timeout(DRAIN_TIMEOUT) : m_idleTimeout);
+    try {
+        const bool more = input.peek() >= 0;
+        leaveIdle();
+        return more;
+    } catch (const net::OperationCancelled&) {
+        leaveIdle();
+    }
+    // Stopped while idle: what the peer sends within the drain time is
+    // still answered.
+    m_socket->setConnectionTimeout(base::Timeout(DRAIN_TIMEOUT));
+    return input.peek() >= 0;
 }
 
 void Protocol::serve()
@@ -49,9 +106,7 @@ void Protocol::serve()
     std::vector<unsigned char> bytes;
     std::vector<unsigned char> reply;
     for (;;) {
-        // The next request must arrive whole within the idle time-out.
-        m_socket->setConnectionTimeout(m_idleTimeout);
-        if (input.peek() < 0)
+        if (!awaitRequest(input))
             return;
 
         // The outer identifier and length first: a message that is too long

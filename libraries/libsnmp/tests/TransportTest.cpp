@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <arpa/inet.h>
 #include <cstring>
 #include <netinet/in.h>
@@ -383,6 +385,28 @@ TEST_F(TcpTransportTest, IdleConnectionsAreClosedAndTheLimitHolds)
     EXPECT_TRUE(idle.closedByPeer(10.0));
     ASSERT_TRUE(waiting.receive(reply, 10.0));
     EXPECT_EQ(reply.data.pdu.requestId, 5);
+}
+
+// A manager that connected just before the agent stopped (its successor
+// already listening on the same socket) still gets its answer; an idle
+// connection is closed soon after.
+TEST_F(TcpTransportTest, ShutdownStillAnswersARequestThatFollowsAtOnce)
+{
+    start();
+    TcpClient late(address);
+    ASSERT_TRUE(late.connected);
+    TcpClient idle(address);
+    ASSERT_TRUE(idle.connected);
+    ::usleep(200 * 1000); // both accepted and waiting for a request
+    std::thread stopper([this] { runner->stop(); });
+    ::usleep(100 * 1000);
+    late.send(getRequest("public", 9, sysName()));
+    data::Message reply;
+    ASSERT_TRUE(late.receive(reply, 10.0));
+    EXPECT_EQ(reply.data.pdu.requestId, 9);
+    EXPECT_EQ(textOf(reply), "gateway");
+    EXPECT_TRUE(idle.closedByPeer(10.0));
+    stopper.join();
 }
 
 TEST_F(TcpTransportTest, ShutdownEndsAConnectionThatStoppedReading)
