@@ -1,6 +1,11 @@
 #include "libstructure/Plain.h"
 
+#include "libstructure/DeviceText.h"
 #include "libstructure/Scan.h"
+#include "libstructure/ScanBudget.h"
+#include "libstructure/plain/Tokenize.h"
+
+#include <cstddef>
 
 namespace tamrix {
 namespace structure {
@@ -9,17 +14,24 @@ namespace plain {
 
 namespace {
 
-// Scans into a tree of its own first, so that a failure half-way leaves
-// nothing in the caller's.
-template <class Input>
-void scanUnder(base::Tree<Node>& tree, base::Tree<Node>::iterator position, const Input& input,
-               bool whole)
+// Charges the scan's budget for the text and its tokens before any is
+// made, and for what the grammars add to them afterwards; scans into a tree
+// of its own first, so that a failure half-way leaves nothing in the
+// caller's.
+void scanUnder(base::Tree<Node>& tree, base::Tree<Node>::iterator position,
+               const std::string& text, bool whole)
 {
+    ScanBudget::chargeText(text.size());
+    const std::size_t tokens = structure::plain::countTokens(text);
+    ScanBudget::chargeNodes(tokens);
     base::Tree<Node> scratch;
     if (whole)
-        structure::plain::scan(scratch, input);
+        structure::plain::scan(scratch, text);
     else
-        structure::plain::scan_inline(scratch, input);
+        structure::plain::scan_inline(scratch, text);
+    const std::size_t made = scratch.size();
+    if (made > tokens)
+        ScanBudget::chargeNodes(made - tokens);
     tree.splice(position, scratch);
 }
 
@@ -28,7 +40,7 @@ void scanUnder(base::Tree<Node>& tree, base::Tree<Node>::iterator position, cons
 void scan(base::Tree<Node>& tree, base::Tree<Node>::iterator position,
           base::SharedPtr<io::Device> device)
 {
-    scanUnder(tree, position, device, true);
+    scanUnder(tree, position, readDeviceText(*device), true);
 }
 
 void scan(base::Tree<Node>& tree, base::Tree<Node>::iterator position, const std::string& text)
@@ -39,7 +51,7 @@ void scan(base::Tree<Node>& tree, base::Tree<Node>::iterator position, const std
 void scan_inline(base::Tree<Node>& tree, base::Tree<Node>::iterator position,
                  base::SharedPtr<io::Device> device)
 {
-    scanUnder(tree, position, device, false);
+    scanUnder(tree, position, readDeviceText(*device), false);
 }
 
 void scan_inline(base::Tree<Node>& tree, base::Tree<Node>::iterator position,

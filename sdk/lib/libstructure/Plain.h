@@ -3,7 +3,9 @@
 // then move, in order, to the end of the children of the position's node
 // (the top level when the position is the end iterator). When reading the
 // device fails, the error passes to the caller and the caller's tree is
-// unchanged.
+// unchanged. The text and the nodes made of it are charged to the thread's
+// scan budget (ScanBudget.h) first: LimitExceeded, the caller's tree
+// unchanged, when they do not fit.
 #pragma once
 
 #include "libbase/SharedPtr.h"

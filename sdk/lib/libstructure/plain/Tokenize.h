@@ -12,6 +12,7 @@
 #include "libio/Device.h"
 #include "libstructure/tree/Node.h"
 
+#include <cstddef>
 #include <string>
 
 namespace tamrix {
@@ -20,6 +21,8 @@ namespace plain {
 
 void tokenize(base::Tree<Node>& tree, const std::string& text);
 void tokenizeString(base::Tree<Node>& tree, const std::string& text);
+// The number of tokens tokenize makes of the text, without making them.
+std::size_t countTokens(const std::string& text);
 // Reads the device, open for reading, to its end (tree_shim).
 void tokenize(base::Tree<Node>& tree, base::SharedPtr<io::Device> device);
 

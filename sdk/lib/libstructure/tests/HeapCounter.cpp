@@ -1,3 +1,3 @@
-// This test program bounds the heap that tokenising and the leaf step take,
+// This test program bounds the heap that the structure scans take,
 // so it counts its heap.
 #include "libbase/tests/support/HeapCounterOperators.h"

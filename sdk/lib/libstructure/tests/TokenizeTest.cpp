@@ -146,6 +146,19 @@ TEST(TokenizeTest, StringAndDeviceAgreeOnRandomBytes)
     EXPECT_EQ(tokensOfDevice(run, 7), "alpha\"" + run + "\"");
 }
 
+// The scan budget is charged with the count before the tokens are made.
+TEST(TokenizeTest, CountIsTheNumberOfTokensMade)
+{
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 60; ++round) {
+        const std::string text = round == 0 ? std::string("a\r\n\r\rb\n") : randomText(random);
+        base::Tree<Node> tree;
+        structure::plain::tokenize(tree, text);
+        ASSERT_EQ(structure::plain::countTokens(text), tree.size()) << "round " << round;
+    }
+    EXPECT_EQ(structure::plain::countTokens(""), 0u);
+}
+
 TEST(TokenizeTest, NodeShimReadsOneTokenAndFailsAtTheEnd)
 {
     const std::string text = "ab1";
