@@ -3,15 +3,14 @@
 #include "libio/InputShims.h"
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
-#include "libbase/Format.h"
 #include "libbase/UndefinedVariable.h"
+#include "libconfig/CatalogueValue.h"
 #include "libconfig/EndOfLine.h"
 #include "libconfig/Keyword.h"
 #include "libconfig/Logrange.h"
 #include "libconfig/QuotedString.h"
 #include "libconfig/ValueLine.h"
 #include "libconfig/Whitespace.h"
-#include "libdebug/Exception.h"
 #include <functional>
 #include <string>
 
@@ -46,14 +45,8 @@ void readBlock(io::InputStream& stream, const std::string& name, const std::stri
 void messages_section::parse(io::InputStream& stream) const
 {
     readBlock(stream, "messages", "</Messages>", [&](const std::string& word) {
-        std::string text;
-        stream >> value_line(quoted_string(text), word);
-        try {
-            base::format(text).expand();
-        } catch (const debug::Exception& e) {
-            throw io::ParseFailed("Syntax error in log message: " + e.message(), e.file(), e.line());
-        }
-        m_target.set(word, text);
+        readTemplateLine(stream, word, "Syntax error in log message",
+                         [&](const std::string& text) { m_target.set(word, text); });
     });
 }
 
@@ -61,8 +54,8 @@ void logsections_section::parse(io::InputStream& stream) const
 {
     readBlock(stream, "sections", "</Sections>", [&](const std::string& word) {
         log::Range range = log::Range::ALL;
-        stream >> value_line(logrange(range), word);
-        m_target.set(word, range);
+        const catalogue_value value(logrange(range), [&] { m_target.set(word, range); });
+        stream >> value_line(value, word);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "libbase/Ascii.h"
 #include "libbase/Format.h"
 #include "libconfig/Boolean.h"
+#include "libconfig/CatalogueValue.h"
 #include "libconfig/Domain.h"
 #include "libconfig/Keyword.h"
 #include "libconfig/MessagesSection.h"
@@ -118,14 +119,8 @@ void smtp_messages_section::parse(io::InputStream& stream) const
     for (const smtp::SmtpMessageName* reply : REPLIES)
         m_target.set(*reply);
     readBlock(stream, "messages", "</Messages>", [&](const std::string& word) {
-        std::string text;
-        stream >> value_line(quoted_string(text), word);
-        try {
-            base::format(text).expand();
-        } catch (const debug::Exception& e) {
-            throw io::ParseFailed("Syntax error in SMTP message: " + e.message(), e.file(), e.line());
-        }
-        m_target.set(word, text);
+        readTemplateLine(stream, word, "Syntax error in SMTP message",
+                         [&](const std::string& text) { m_target.set(word, text); });
     });
 }
 

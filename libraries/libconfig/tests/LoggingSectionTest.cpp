@@ -1,5 +1,8 @@
+#include "libconfig/ConfigFileShim.h"
 #include "libconfig/LoggingSection.h"
 #include "libconfig/Logrange.h"
+#include "libconfig/SmtpProtocolSection.h"
+#include "libsmtp/SmtpProtocolConfig.h"
 #include "libconfig/tests/ShimTable.h"
 #include "libio/InputStream.h"
 #include "libio/MemoryDevice.h"
@@ -138,4 +141,55 @@ TEST_F(LoggingSectionTest, Errors)
         config.sections.set(SECTION_SMTP);
         EXPECT_EQ(c.message, parse(c.input)) << c.input;
     }
+}
+
+namespace {
+
+// One section as the only section of a file, for the position the file
+// grammar adds to an error.
+class OneSectionFile : public cfg::config_file_shim {
+public:
+    explicit OneSectionFile(const io::input_shim& section) : m_section(section) {}
+    void parseFragment(io::InputStream& stream) const override
+    {
+        if (stream.peek() != -1)
+            stream >> m_section;
+    }
+
+    std::string failure(const std::string& text) const
+    {
+        io::MemoryDevice device(text);
+        io::InputStream stream(device);
+        try {
+            parseFile(stream, io::Path("test.conf"));
+        } catch (const io::ParseFailed& e) {
+            return e.message();
+        }
+        return "";
+    }
+
+private:
+    const io::input_shim& m_section;
+};
+
+} // namespace
+
+TEST_F(LoggingSectionTest, CatalogueErrorsNameTheirOwnLine)
+{
+    const cfg::logging_section logging(config, defaults);
+    const OneSectionFile file(logging);
+    EXPECT_EQ("<Messages>: Undefined variable: ok, in 'test.conf' line 3",
+              file.failure("<logging>\n<messages>\nok \"x\"\nconnection-ok \"y\"\n</messages>\n</logging>\n"));
+    EXPECT_EQ("<Messages>: Syntax error in log message: missing `)', in 'test.conf' line 3",
+              file.failure("<logging>\n<messages>\nconnection-ok \"%(x\"\n</messages>\n</logging>\n"));
+    EXPECT_EQ("<Sections>: Undefined variable: imap, in 'test.conf' line 3",
+              file.failure("<logging>\n<sections>\nimap info\n</sections>\n</logging>\n"));
+
+    smtp::SmtpProtocolConfig protocol;
+    const cfg::smtp_protocol_section server(protocol, "smtpserver");
+    const OneSectionFile smtpFile(server);
+    EXPECT_EQ("<Messages>: Undefined variable: ok, in 'test.conf' line 4",
+              smtpFile.failure("<smtpserver>\n<messages>\nquit \"Bye\"\nok \"x\"\n</messages>\n</smtpserver>\n"));
+    EXPECT_EQ("<Messages>: Syntax error in SMTP message: missing `)', in 'test.conf' line 3",
+              smtpFile.failure("<smtpserver>\n<messages>\nquit \"%(x\"\n</messages>\n</smtpserver>\n"));
 }

@@ -1,11 +1,13 @@
 // The root of the daemon's configuration file: the generic file grammar
 // (comments, blank lines, includes, file and line in every error) with the
 // daemon's top-level sections, tried in order, filling one Config: general,
-// logging; anything else is "bad directive `<word>'", or "directive
-// expected" for a line that does not start with a word. Each section's
-// grammar is built afresh for every fragment and holds only references into
-// the Config. Parsing a file that fails leaves the Config partly filled;
-// its caller discards it.
+// logging, smtpserver, smtprelay, guardline, tls, spamengine, snmp,
+// freezing, usersettings, velocitor, ldap; anything else is "bad directive
+// `<word>'", or "directive expected" for a line that does not start with a
+// word. A section fails hard once its opening line matched, at the line at
+// fault. Each section's grammar is built afresh for every fragment and holds
+// only references into the Config. Parsing a file that fails leaves the
+// Config partly filled; its caller discards it.
 #pragma once
 
 #include "libconfig/ConfigFileShim.h"

@@ -6,6 +6,7 @@
 #include "common/tests/RecordingSink.h"
 #include "config/Config.h"
 #include "config/parser/LoggingSectionShim.h"
+#include "config/parser/tests/ReadConfigText.h"
 #include "libbase/Bindings.h"
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
@@ -27,17 +28,9 @@ using tamrix::sorvane::common::test::RecordingSink;
 
 namespace {
 
-// "" when the text parses into the configuration, else the failure.
 std::string readRoot(Config& config, const std::string& text, const std::string& name = "sorvane.conf")
 {
-    try {
-        io::MemoryDevice device(text);
-        io::InputStream stream(device);
-        parser::config_shim(config).parseFile(stream, io::Path(name));
-    } catch (const io::ParseFailed& e) {
-        return e.message();
-    }
-    return "";
+    return tamrix::sorvane::config::test::readConfigText(config, text, name);
 }
 
 std::string rootFailure(const std::string& text)

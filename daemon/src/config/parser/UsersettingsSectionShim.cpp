@@ -1,0 +1,72 @@
+#include "config/parser/UsersettingsSectionShim.h"
+
+#include "config/Config.h"
+#include "config/parser/BlockShim.h"
+#include "config/parser/MailactionsSection.h"
+#include "config/parser/RecipientSection.h"
+#include "config/parser/RejectAfterFreezingSection.h"
+#include "libbase/Bitmap.h"
+#include "libconfig/Committed.h"
+#include "libconfig/EndOfLine.h"
+#include "libconfig/Keyword.h"
+#include "libconfig/Whitespace.h"
+#include "libio/InputShims.h"
+#include "libio/InputStream.h"
+#include "libio/IoException.h"
+
+namespace tamrix {
+namespace sorvane {
+namespace config {
+namespace parser {
+
+namespace cfg = tamrix::config::input_shims;
+namespace shims = io::input_shims;
+
+usersettings_section_shim::usersettings_section_shim(Config& config) : m_config(config) {}
+
+usersettings_section_shim::~usersettings_section_shim() = default;
+
+void usersettings_section_shim::parse(io::InputStream& stream) const
+{
+    stream >> shims::optional(cfg::ws) >> shims::caseliteral("<usersettings>") >> cfg::eol;
+    cfg::committed([&] { parseBody(stream); });
+}
+
+void usersettings_section_shim::parseBody(io::InputStream& stream) const
+{
+    base::Bitmap<sorvane::policy::Feature> features;
+    for (;;) {
+        std::string word;
+        stream >> shims::optional(cfg::ws) >> cfg::keyword(word);
+        if (word == "feature") {
+            readFeatureLine(stream, features);
+        } else if (word == "<mailactions>") {
+            stream >> shims::verbose(shims::commit(cfg::eol), "<MailActions>");
+            MailactionsSection block;
+            stream >> shims::verbose(shims::commit(block_shim<MailactionsSection>(block)), "<MailActions>");
+            block.evaluate(m_config, RecipientScope::everyone());
+        } else if (word == "<rejectafterfreezing>") {
+            stream >> shims::verbose(shims::commit(cfg::eol), "<RejectAfterFreezing>");
+            RejectAfterFreezingSection block;
+            stream >> shims::verbose(shims::commit(block_shim<RejectAfterFreezingSection>(block)),
+                                     "<RejectAfterFreezing>");
+            block.evaluate(m_config, RecipientScope::everyone());
+        } else if (word == "<recipient>") {
+            stream >> shims::verbose(shims::commit(cfg::eol), "<Recipient>");
+            RecipientSection block;
+            stream >> shims::verbose(shims::commit(block_shim<RecipientSection>(block)), "<Recipient>");
+            block.evaluate(m_config);
+        } else if (word == "</usersettings>") {
+            stream >> shims::verbose(shims::commit(cfg::eol), "<UserSettings>");
+            m_config.policy.features.setFeatures(features);
+            return;
+        } else {
+            throw io::ParseFailed("bad directive `" + word + "'", __FILE__, __LINE__);
+        }
+    }
+}
+
+} // namespace parser
+} // namespace config
+} // namespace sorvane
+} // namespace tamrix
