@@ -150,7 +150,10 @@ void SendmailJob::updateReportEntry(JobReport& report, const net::EmailAddress& 
 {
     const auto range = m_targetMap.equal_range(target);
     TAMRIX_ASSERT(range.first != range.second);
-    const SmtpResponseType type = static_cast<SmtpResponseType>(reply.type());
+    SmtpResponseType type = static_cast<SmtpResponseType>(reply.type());
+    // A 1xx reply to a command is no acceptance: the mail was not taken.
+    if (type == SmtpResponseType::PRELIMINARY)
+        type = SmtpResponseType::TEMPFAIL;
     for (auto pair = range.first; pair != range.second; ++pair) {
         JobReportEntry& entry = report[pair->second];
         if (!entry.command.empty() && entry.responseType >= type)

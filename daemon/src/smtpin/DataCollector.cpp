@@ -8,6 +8,7 @@
 #include "libbase/Timestamp.h"
 #include "libbase/Timezone.h"
 #include "libdebug/Assert.h"
+#include "libio/Copy.h"
 #include "libio/SpoolDevice.h"
 #include "libio/Spooler.h"
 #include "libsmtp/SmtpEnvelope.h"
@@ -31,15 +32,6 @@ void DataCollector::clear()
     m_mailDevice.reset();
 }
 
-void DataCollector::writeAll(const char* bytes, unsigned long count)
-{
-    while (count > 0) {
-        const std::size_t written = m_mailDevice->write(bytes, count);
-        bytes += written;
-        count -= written;
-    }
-}
-
 unsigned int DataCollector::data(smtp::SmtpResponse&)
 {
     m_mailDevice = m_spooler.spool();
@@ -54,14 +46,14 @@ unsigned int DataCollector::data(smtp::SmtpResponse&)
                                       .toDateTime(base::Timezone(base::Timezone::LOCAL))
                                       .format("%a, %d %b %Y %H:%M:%S %z"));
     const std::string line = "Received: " + header.expand() + "\r\n";
-    writeAll(line.data(), line.size());
+    io::copy(line.data(), line.size(), *m_mailDevice);
     return 0;
 }
 
 unsigned int DataCollector::chunk(smtp::SmtpResponse&, const void* bytes, unsigned long count)
 {
     TAMRIX_ASSERT(!m_mailDevice.empty());
-    writeAll(static_cast<const char*>(bytes), count);
+    io::copy(bytes, count, *m_mailDevice);
     return 0;
 }
 

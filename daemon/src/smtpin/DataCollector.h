@@ -47,8 +47,6 @@ public:
     unsigned int reset(smtp::SmtpResponse& response) override;
 
 private:
-    void writeAll(const char* bytes, unsigned long count);
-
     io::Spooler& m_spooler;
     arbiter::ArbiterProxy& m_arbiter;
     const std::string m_receivedHeader;

@@ -153,6 +153,27 @@ TEST(SendmailJobTest, RepliesLandOnTheirRecipients)
     }
 }
 
+// A relay answering a recipient with a 1xx code has not taken the mail
+// for it: a temporary failure, never an acceptance.
+TEST(SendmailJobTest, PreliminaryReplyIsNoAcceptance)
+{
+    REQUIRE_PEERS();
+    AioServer aio("{'rcpt': {'c@example.net': '150 Odd'}}");
+    ASSERT_TRUE(aio.running());
+    Relay relay(aio.address());
+    SendmailJob job(relay.proxy(), makeMail());
+    job.setPool(smtpout::DEFAULT_POOL_NAME);
+    job.setMailfrom(mailAddress("s@example.org"));
+    for (const char* r : {"a", "c"})
+        job.addRecipient(mailAddress(std::string(r) + "@example.net"), mailAddress(std::string(r) + "@example.net"));
+    JobReport report;
+    EXPECT_EQ(TEMPORARY_ERROR, job.execute(report, relay.log));
+    const JobReportEntry& refused = report.at(mailAddress("c@example.net"));
+    EXPECT_EQ(150, refused.responseCode);
+    EXPECT_EQ(SmtpResponseType::TEMPFAIL, refused.responseType);
+    EXPECT_EQ(SmtpResponseType::OK, report.at(mailAddress("a@example.net")).responseType);
+}
+
 TEST(SendmailJobTest, LogLinesWordForWord)
 {
     REQUIRE_PEERS();
