@@ -2,6 +2,7 @@
 #include "SmtpInHarness.h"
 
 #include "libbase/tests/TempDir.h"
+#include "libsmtp/tests/ClientPeers.h"
 #include "libsmtp/SmtpProtocolConfig.h"
 #include "mgmt/ServiceInfo.h"
 #include "mgmt/SmtpErrorInfo.h"
@@ -100,14 +101,19 @@ TEST_F(ConnectionTablePeerTest, VariantAfterTlsAndAuth)
                                 "-subj /CN=mx.test.example -keyout " +
                                 dir.path("key.pem") + " -out " + dir.path("cert.pem") + " >/dev/null 2>&1";
     ASSERT_EQ(0, std::system(command.c_str()));
+    if (!tamrix::smtp::clienttest::haveAiosmtpd())
+        GTEST_SKIP() << "aiosmtpd is not installed";
+    // The credentials go on to the relay, which knows alice's.
+    tamrix::smtp::clienttest::AioServer relay(R"({"auth": "secret"})");
+    ASSERT_TRUE(relay.running());
     SmtpInHarness::Options options = tableOptions();
-    options.settings.protocol.extensions.set(tamrix::smtp::EXTENSION_STARTTLS);
     options.settings.protocol.extensions.set(tamrix::smtp::EXTENSION_AUTH);
-    options.tls = serverTls(dir.path("cert.pem"), dir.path("key.pem"));
+    useServerTls(options.settings, dir.path("cert.pem"), dir.path("key.pem"));
+    options.relay = relay.address();
     SmtpInHarness harness(options);
 
     const Replies replies = smtpDialogue(harness, {"EHLO a.example", "STARTTLS", "EHLO a.example",
-                                                   "AUTH PLAIN AHVzZXIAc2VjcmV0", "NOOP"});
+                                                   "AUTH PLAIN AGFsaWNlAHNlY3JldA==", "NOOP"});
     ASSERT_EQ(6u, replies.size()) << ::testing::PrintToString(replies);
     EXPECT_EQ("235", replies[4].substr(0, 3));
     ASSERT_TRUE(harness.waitForSessions(1));

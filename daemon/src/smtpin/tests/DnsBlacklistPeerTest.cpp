@@ -2,8 +2,6 @@
 // server that stays silent for one zone.
 #include "SmtpInHarness.h"
 
-#include "libdns/Resolver.h"
-#include "libdns/tests/LocalResolverFiles.h"
 #include "libdns/tests/Rbldnsd.h"
 #include "libdns/tests/ScriptedDnsServer.h"
 #include "mgmt/SmtpErrorInfo.h"
@@ -39,10 +37,10 @@ protected:
             GTEST_SKIP() << "python3 is not installed";
     }
 
-    // A resolver that asks only 127.0.0.1 at the port, on the server's fibers.
+    // The checks ask only 127.0.0.1 at the port.
     void useServer(std::uint16_t port)
     {
-        resolver = localResolver(files, port);
+        dnsPort = port;
     }
 
     uint64_t dnsblErrors(SmtpInHarness& harness)
@@ -50,8 +48,7 @@ protected:
         return harness.mgmt().getServiceIn(harness.address())->error(svmgmt::REASON_DNSBL, "")->count.value().first;
     }
 
-    dns::test::LocalResolverFiles files;
-    base::UniquePtr<dns::Resolver> resolver;
+    std::uint16_t dnsPort = 0;
 };
 
 } // namespace
@@ -66,7 +63,7 @@ TEST_F(DnsBlacklistPeerTest, WeightsAddUpToTheRejectScore)
     SmtpInHarness::Options options;
     options.settings.dnsbl.blacklists = {blacklist("one.example", 1), blacklist("two.example", 2)};
     options.settings.dnsbl.rejectScore = 3;
-    options.resolver = resolver.get();
+    options.dnsPort = dnsPort;
     SmtpInHarness harness(options);
 
     EXPECT_EQ("220", smtpDialogue(harness, {"QUIT"}, "127.0.0.1").at(0).substr(0, 3));
@@ -88,7 +85,7 @@ TEST_F(DnsBlacklistPeerTest, ATimedOutListIsLoggedAndSkipped)
     SmtpInHarness::Options options;
     options.settings.dnsbl.blacklists = {blacklist("quiet.example", 5), blacklist("loud.example", 2)};
     options.settings.dnsbl.rejectScore = 2;
-    options.resolver = resolver.get();
+    options.dnsPort = dnsPort;
     SmtpInHarness harness(options);
 
     EXPECT_EQ((Replies{"550 Access denied", "<closed>"}), smtpDialogue(harness, {"EHLO c.example"}, "127.0.0.1"));

@@ -5,7 +5,7 @@
 #include "libbase/tests/support/ChildProcess.h"
 #include "libdebug/Assert.h"
 #include "libdns/DnsResolverConfig.h"
-#include "libdns/Resolver.h"
+#include "libdns/tests/LocalPorts.h"
 #include "libdns/tests/LocalResolverFiles.h"
 #include "libio/SpoolDevice.h"
 #include "libio/Spooler.h"
@@ -14,31 +14,25 @@
 #include "liblog/SinkConfig.h"
 #include "libnet/DomainName.h"
 #include "libnet/EmailAddress.h"
+#include "libnet/HostPort.h"
 #include "libnet/IpAddress.h"
 #include "libnet/Socket.h"
-#include "libscheduler/SchedulerSelectFactory.h"
-#include "libscheduler/SchedulerSocketFactory.h"
+#include "libnet/posix/DefaultResolver.h"
 #include "libserver/ProtocolFactory.h"
 #include "libserver/ScheduledServer.h"
 #include "libserver/ServerConfig.h"
 #include "libsmtp/ProtocolVariant.h"
-#include "libsmtp/SmtpEventLog.h"
+#include "libsmtp/SmtpClientFactory.h"
+#include "libsmtp/SmtpClientPool.h"
+#include "libsmtp/SmtpEventListener.h"
 #include "libsmtp/SmtpLogging.h"
 #include "libsmtp/SmtpProtocol.h"
 #include "libsmtp/SmtpResponse.h"
-#include "libssl/SecureSocketConfig.h"
-#include "libssl/SecureSocketManager.h"
 #include "libthread/Thread.h"
 #include "mgmt/SmtpConnectionInfo.h"
 #include "mgmt/SmtpConnectionRecord.h"
 #include "mgmt/SmtpServiceInRecord.h"
-#include "smtpin/AclCheck.h"
-#include "smtpin/ConnectionTable.h"
-#include "smtpin/DataCollector.h"
-#include "smtpin/DnsBlacklistCheck.h"
-#include "smtpin/RecipientCheck.h"
-#include "smtpin/RelayAddressCheck.h"
-#include "smtpin/TlsRecipientCheck.h"
+#include "smtpin/ProtocolFactory.h"
 
 #include <chrono>
 #include <stdexcept>
@@ -74,6 +68,56 @@ bool KeepingSink::has(const std::string& text) const
 }
 
 // Fake queries
+
+bool FakeBlacklist::isBlacklisted(const net::IpAddress& client, const net::EmailAddress&,
+                                  const net::EmailAddress& recipient, policy::BlacklistReason& reason)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_clients.push_back(client.toString());
+    }
+    if (failing.count(recipient.toString()) != 0)
+        throw std::runtime_error("blacklist unreachable");
+    const auto found = listed.find(recipient.toString());
+    if (found == listed.end())
+        return false;
+    reason = found->second;
+    return true;
+}
+
+std::vector<std::string> FakeBlacklist::clients() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_clients;
+}
+
+policy::BatvPolicy FakeBatvPolicies::getBatvPolicy(const net::IpAddress&, const net::EmailAddress&,
+                                                   const net::EmailAddress& recipient)
+{
+    return enforced.count(recipient.toString()) != 0 ? policy::BATV_ENFORCED : policy::BATV_OPTIONAL;
+}
+
+void RelayStandIn::execute(smtp::SmtpTransaction&, const std::string&)
+{
+    throw std::logic_error("the inbound service relays no mail");
+}
+
+void RelayStandIn::execute(smtp::SmtpTransaction&, const net::HostPort&)
+{
+    throw std::logic_error("the inbound service relays no mail");
+}
+
+base::SharedPtr<smtp::SmtpClientPool> RelayStandIn::create(const common::SmtpOutPoolConfig& settings,
+                                                           net::SocketFactory& socketFactory)
+{
+    smtp::SmtpClientFactoryConfig factory = settings.factory;
+    factory.servers.clear();
+    factory.servers[0].push_back(net::HostPort(m_relay.ip().toString(), m_relay.port()));
+    return base::make_shared<smtp::SmtpClientPool>(
+        base::make_shared<smtp::SmtpClientFactory>(socketFactory, net::DefaultResolver::instance(), factory),
+        settings.pool);
+}
+
 
 bool FakeLocalDomains::isLocalDomain(const net::DomainName& domain)
 {
@@ -124,18 +168,15 @@ std::vector<std::string> FakeArbiter::mails() const
 
 // SmtpInHarness
 
-namespace {
-
 log::Log harnessLog(KeepingSink& sink)
 {
     log::MessageCatalogue messages;
     log::SectionCatalogue sections;
     sections.set(smtp::logging::LOG_SECTION_SMTP);
+    sections.set(common::LOG_SECTION_GUARDLINE);
     sections.set(log::sections::LOG_SECTION_GENERAL);
     return log::Log(sink, messages, sections);
 }
-
-} // namespace
 
 // Counts the ends of the sessions: registered last, it hears every
 // disconnect whatever the checks answered.
@@ -210,60 +251,38 @@ private:
     base::SharedPtr<mgmt::SmtpConnectionRecord> m_record;
 };
 
+// The service's factory with the probes after its chain.
 class SmtpInHarness::Factory : public server::ProtocolFactory {
 public:
     explicit Factory(SmtpInHarness& harness) : m_harness(harness) {}
 
     base::SharedPtr<server::Protocol> create(base::SharedPtr<net::Socket> socket) override
     {
-        const Options& options = m_harness.m_options;
-        const SmtpInConfig& settings = options.settings;
-        auto protocol = base::make_shared<smtp::SmtpProtocol>(socket, settings.protocol);
-        if (!options.tls.empty())
-            protocol->add(options.tls);
-        const base::SharedPtr<mgmt::SmtpConnectionRecord> connection =
-            m_harness.m_mgmt.createConnectionIn(protocol->connectionId());
-        const base::SharedPtr<mgmt::SmtpServiceInRecord> service =
-            m_harness.m_mgmt.getServiceIn(socket->localAddress());
-        auto add = [&](base::SharedPtr<EventListener> listener) {
-            listener->setServiceRecord(service);
-            listener->setConnectionRecord(connection);
-            listener->setLog(m_harness.m_log);
-            if (settings.snmpEnabled)
-                listener->enableCounters();
-            protocol->enregister(listener);
-        };
-        add(base::make_shared<AclCheck>(settings.acl, options.localDomains));
-        if (!settings.dnsbl.blacklists.empty() && options.resolver != nullptr)
-            add(base::make_shared<DnsBlacklistCheck>(settings.dnsbl, *options.resolver));
-        if (!options.recipients.empty())
-            add(base::make_shared<RecipientCheck>(options.recipients));
-        if (!settings.allowRelayAddresses)
-            add(base::make_shared<RelayAddressCheck>());
-        if (!options.tlsPolicies.empty()) {
-            TAMRIX_ASSERT(options.resolver != nullptr);
-            add(base::make_shared<TlsRecipientCheck>(options.tlsPolicies, options.certificates, *options.resolver));
-        }
-        protocol->enregister(base::make_shared<smtp::SmtpEventLog>(m_harness.m_log));
-        if (settings.snmpEnabled) {
-            add(base::make_shared<ConnectionTable>());
-            protocol->enregister(base::make_shared<RowProbe>(m_harness, connection));
-        }
-        add(base::make_shared<DataCollector>(*m_harness.m_spooler, m_harness.m_arbiter, settings.receivedHeader,
-                                             settings.protocol.domain));
+        base::SharedPtr<server::Protocol> made = m_harness.m_service->create(socket);
+        auto* protocol = dynamic_cast<smtp::SmtpProtocol*>(made.get());
+        TAMRIX_ASSERT(protocol != nullptr);
+        if (m_harness.m_options.settings.snmpEnabled)
+            // A record of its own reads the row the service's record keeps.
+            protocol->enregister(base::make_shared<RowProbe>(
+                m_harness, base::make_shared<mgmt::SmtpConnectionRecord>(m_harness.m_mgmt.monitor,
+                                                                         protocol->connectionId(), mgmt::DIRECTION_IN)));
         protocol->enregister(base::make_shared<EndMarker>(m_harness));
         {
             std::lock_guard<std::mutex> guard(m_harness.m_mutex);
             m_harness.m_sessions.push_back(protocol->connectionId());
         }
-        return protocol;
+        return made;
     }
+
+    void cleanup() override { m_harness.m_service->cleanup(); }
 
 private:
     SmtpInHarness& m_harness;
 };
 
-SmtpInHarness::Options::Options() : localDomains(base::make_shared<FakeLocalDomains>())
+SmtpInHarness::Options::Options()
+    : localDomains(base::make_shared<FakeLocalDomains>()), blacklist(base::make_shared<FakeBlacklist>()),
+      batv(base::make_shared<FakeBatvPolicies>())
 {
     settings.protocol.domain = "mx.test.example";
     settings.protocol.productName = "Sorvane";
@@ -280,6 +299,10 @@ SmtpInHarness::SmtpInHarness(const Options& options)
       m_ended(0)
 {
     m_spooler = base::UniquePtr<io::Spooler>(new io::Spooler(m_options.settings.spooler));
+    m_service = base::UniquePtr<ProtocolFactory>(new ProtocolFactory(
+        *m_spooler, m_mgmt, m_options.settings, true, m_log, nullptr,
+        localResolverSettings(m_resolverFiles, m_options.dnsPort)));
+    m_wiring.wire(*m_service, m_options, m_arbiter);
     m_factory = base::make_shared<Factory>(*this);
     server::ServerConfig config;
     m_server = base::UniquePtr<server::ScheduledServer>(new server::ScheduledServer(config, m_factory));
@@ -371,8 +394,14 @@ except smtplib.SMTPServerDisconnected:
 std::vector<std::string> smtpDialogue(const SmtpInHarness& harness, const std::vector<std::string>& commands,
                                       const std::string& source)
 {
-    std::vector<std::string> argv = {"/usr/bin/python3", "-c", DIALOGUE_SCRIPT,
-                                     std::to_string(harness.address().port()), source};
+    return smtpDialogueAt(harness.address(), commands, source);
+}
+
+std::vector<std::string> smtpDialogueAt(const net::SocketAddress& address, const std::vector<std::string>& commands,
+                                        const std::string& source)
+{
+    std::vector<std::string> argv = {"/usr/bin/python3", "-c", DIALOGUE_SCRIPT, std::to_string(address.port()),
+                                     source};
     argv.insert(argv.end(), commands.begin(), commands.end());
     const tamrix::test::CommandResult result = tamrix::test::runCommand(argv, std::string(), HARNESS_WAIT);
     std::vector<std::string> replies;
@@ -387,24 +416,20 @@ std::vector<std::string> smtpDialogue(const SmtpInHarness& harness, const std::v
     return replies;
 }
 
-base::UniquePtr<dns::Resolver> localResolver(dns::test::LocalResolverFiles& files, std::uint16_t port)
+dns::DnsResolverConfig localResolverSettings(dns::test::LocalResolverFiles& files, std::uint16_t port)
 {
     files.write("options timeout:1 attempts:1\n");
     dns::DnsResolverConfig config;
     config.nameservers.assign(1, net::IpAddress::LOCALHOST);
-    config.port = port;
-    return base::UniquePtr<dns::Resolver>(new dns::Resolver(config, scheduler::SchedulerSocketFactory::instance(),
-                                                            scheduler::SchedulerSelectFactory::instance()));
+    config.port = port != 0 ? port : dns::test::freePort();
+    return config;
 }
 
-base::SharedPtr<ssl::SecureSocketManager> serverTls(const std::string& certificate, const std::string& key)
+void useServerTls(SmtpInConfig& settings, const std::string& certificate, const std::string& key)
 {
-    ssl::SecureSocketConfig config;
-    config.tlsParty = ssl::TLS_SERVER;
-    config.verifyPeer = ssl::VERIFY_REQUEST;
-    config.certificate = io::Path(certificate.c_str());
-    config.privateKey = io::Path(key.c_str());
-    return ssl::SecureSocketManager::create(config);
+    settings.protocol.extensions.set(smtp::EXTENSION_STARTTLS);
+    settings.tls.Certificate = io::Path(certificate.c_str());
+    settings.tls.PrivateKey = io::Path(key.c_str());
 }
 
 bool havePeer(const std::string& path)

@@ -1,46 +1,48 @@
-// What the inbound tests share: the inbound listeners on the SMTP engine of
-// a fiber server at 127.0.0.1 (a free port, a thread of its own, stopped by
-// the destructor), registered as the service registers them, with a real
-// management module, fake policy queries and a fake arbiter; a log that
-// keeps its lines; and a client driver over Python's smtplib that can
-// connect from another loopback address.
+// What the inbound tests share: the service's own protocol factory (its
+// whole chain of checks) under a fiber server at 127.0.0.1 (a free port, a
+// thread of its own, stopped by the destructor), with a real management
+// module, fake policy queries, a fake arbiter and a stand-in for the
+// outbound side; probes after the chain note the connection rows and the
+// ends of the sessions; a log that keeps its lines; and a client driver
+// over Python's smtplib that can connect from another loopback address.
 #pragma once
 
 #include "arbiter/ArbiterProxy.h"
+#include "config/policy/CertificateConfig.h"
+#include "config/policy/CertificateQuery.h"
+#include "config/policy/TlsPolicyConfig.h"
+#include "config/policy/TlsPolicyQuery.h"
 #include "libbase/SharedPtr.h"
 #include "libbase/UniquePtr.h"
+#include "libdns/DnsResolverConfig.h"
+#include "libdns/tests/LocalResolverFiles.h"
 #include "liblog/Log.h"
 #include "liblog/Sink.h"
 #include "libnet/SocketAddress.h"
 #include "mgmt/MgmtModule.h"
-#include "policy/LocalDomainQuery.h"
+#include "policy/BatvPolicyQuery.h"
+#include "policy/BlacklistQuery.h"
 #include "policy/CertificateQuery.h"
+#include "policy/LocalDomainQuery.h"
 #include "policy/RecipientQuery.h"
 #include "policy/TlsPolicyQuery.h"
 #include "smtpin/SmtpInConfig.h"
+#include "smtpout/SmtpOutProxy.h"
 
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace tamrix {
-namespace dns {
-class Resolver;
-namespace test {
-class LocalResolverFiles;
-}
-} // namespace dns
 namespace io {
 class Spooler;
 }
 namespace server {
 class ScheduledServer;
-}
-namespace ssl {
-class SecureSocketManager;
 }
 namespace thread {
 class Thread;
@@ -48,6 +50,9 @@ class Thread;
 
 namespace sorvane {
 namespace smtpin {
+
+class ProtocolFactory;
+
 namespace test {
 
 // Seconds any single wait of a test may take before it fails.
@@ -113,6 +118,81 @@ private:
     unsigned int m_count = 0;                          // guarded by m_mutex
 };
 
+// Blacklisted pairs by recipient text; a failing recipient throws.
+class FakeBlacklist : public policy::BlacklistQuery {
+public:
+    std::string source() const override { return "fake-blacklist"; }
+    bool isBlacklisted(const net::IpAddress& client, const net::EmailAddress& sender,
+                       const net::EmailAddress& recipient, policy::BlacklistReason& reason) override;
+    // The client addresses asked about, in order.
+    std::vector<std::string> clients() const;
+
+    // Recipient text -> reason.
+    std::map<std::string, policy::BlacklistReason> listed;
+    std::set<std::string> failing;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_clients; // guarded by m_mutex
+};
+
+// Enforced recipients by text; every other one is optional.
+class FakeBatvPolicies : public policy::BatvPolicyQuery {
+public:
+    std::string source() const override { return "fake-batv"; }
+    policy::BatvPolicy getBatvPolicy(const net::IpAddress& client, const net::EmailAddress& sender,
+                                     const net::EmailAddress& recipient) override;
+
+    std::set<std::string> enforced;
+};
+
+// Pools to the one relay address over the socket factory given; nothing
+// else of the outbound side.
+class RelayStandIn : public smtpout::SmtpOutProxy {
+public:
+    explicit RelayStandIn(const net::SocketAddress& relay) : m_relay(relay) {}
+
+    void execute(smtp::SmtpTransaction& transaction, const std::string& pool) override;
+    void execute(smtp::SmtpTransaction& transaction, const net::HostPort& server) override;
+    base::SharedPtr<smtp::SmtpClientPool> create(const common::SmtpOutPoolConfig& settings,
+                                                 net::SocketFactory& socketFactory) override;
+
+private:
+    net::SocketAddress m_relay;
+};
+
+// The queries, the arbiter and the relay stand-in handed to a service (the
+// protocol factory or the module) as a generation hands them; keeps the
+// empty TLS stores of the default queries and the stand-in alive.
+class ServiceWiring {
+public:
+    template <class Service, class Options>
+    void wire(Service& service, const Options& options, FakeArbiter& arbiter)
+    {
+        service.setArbiter(arbiter);
+        service.setLocalDomainQuery(options.localDomains);
+        if (!options.recipients.empty())
+            service.setRecipientQuery(options.recipients);
+        service.setBlacklistQuery(options.blacklist);
+        service.setBatvPolicyQuery(options.batv);
+        service.setTlsPolicyQuery(!options.tlsPolicies.empty()
+                                      ? options.tlsPolicies
+                                      : base::make_shared<config::policy::TlsPolicyQuery>(m_noTlsPolicies));
+        service.setCertificateQuery(!options.certificates.empty()
+                                        ? options.certificates
+                                        : base::make_shared<config::policy::CertificateQuery>(m_noCertificates));
+        if (options.relay.port() != 0) {
+            m_relay = base::UniquePtr<RelayStandIn>(new RelayStandIn(options.relay));
+            service.setSmtpOut(*m_relay);
+        }
+    }
+
+private:
+    config::policy::TlsPolicyConfig m_noTlsPolicies;
+    config::policy::CertificateConfig m_noCertificates;
+    base::UniquePtr<RelayStandIn> m_relay;
+};
+
 class SmtpInHarness {
 public:
     struct Options {
@@ -122,13 +202,15 @@ public:
         base::SharedPtr<FakeLocalDomains> localDomains;
         // Empty: no recipient check.
         base::SharedPtr<FakeRecipients> recipients;
-        // Null: no DNS blacklist and no TLS recipient check.
-        dns::Resolver* resolver = nullptr;
-        // Empty: no TLS recipient check; with it, a resolver is needed.
+        base::SharedPtr<FakeBlacklist> blacklist;
+        base::SharedPtr<FakeBatvPolicies> batv;
+        // Empty: the queries over empty stores (no TLS demanded).
         base::SharedPtr<policy::TlsPolicyQuery> tlsPolicies;
         base::SharedPtr<policy::CertificateQuery> certificates;
-        // Empty: no TLS.
-        base::SharedPtr<ssl::SecureSocketManager> tls;
+        // The port of the checks' name server on 127.0.0.1; 0 for none.
+        std::uint16_t dnsPort = 0;
+        // Where AUTH and call-outs go; port 0: nowhere (no proxy set).
+        net::SocketAddress relay;
     };
 
     explicit SmtpInHarness(const Options& options);
@@ -162,7 +244,10 @@ private:
     log::Log m_log;
     mgmt::MgmtModule m_mgmt;
     FakeArbiter m_arbiter;
+    dns::test::LocalResolverFiles m_resolverFiles;
+    ServiceWiring m_wiring;
     base::UniquePtr<io::Spooler> m_spooler;
+    base::UniquePtr<ProtocolFactory> m_service;
     base::SharedPtr<Factory> m_factory;
     base::UniquePtr<server::ScheduledServer> m_server;
     base::SharedPtr<thread::Thread> m_thread;
@@ -175,6 +260,10 @@ private:
     std::vector<std::string> m_rows;     // guarded by m_mutex
 };
 
+// A log that writes every line of the SMTP and guardline sections to the
+// sink.
+log::Log harnessLog(KeepingSink& sink);
+
 // Runs one SMTP dialogue with Python's smtplib from the source address:
 // the banner, then each command with its reply. A command "DATA <text>"
 // sends DATA and then the text as the message ("\n" becoming CR LF).
@@ -185,16 +274,20 @@ private:
 std::vector<std::string> smtpDialogue(const SmtpInHarness& harness, const std::vector<std::string>& commands,
                                       const std::string& source = "127.0.0.1");
 
+// The same against any address on 127.0.0.1.
+std::vector<std::string> smtpDialogueAt(const net::SocketAddress& address, const std::vector<std::string>& commands,
+                                        const std::string& source = "127.0.0.1");
+
 // Whether the program exists and is executable.
 bool havePeer(const std::string& path);
 
-// A resolver on the server's fibers that asks only 127.0.0.1 at the port,
-// once, for a second; the files keep it from every other name server.
-base::UniquePtr<dns::Resolver> localResolver(dns::test::LocalResolverFiles& files, std::uint16_t port);
+// The checks' resolver settings: only 127.0.0.1 at the port (a closed one
+// for 0), once, for a second; the files, written here, keep it from every
+// other name server.
+dns::DnsResolverConfig localResolverSettings(dns::test::LocalResolverFiles& files, std::uint16_t port);
 
-// A server TLS context over the certificate and key files, asking for the
-// client's certificate without judging it (the TLS check does that).
-base::SharedPtr<ssl::SecureSocketManager> serverTls(const std::string& certificate, const std::string& key);
+// Offers STARTTLS with the certificate and key files.
+void useServerTls(SmtpInConfig& settings, const std::string& certificate, const std::string& key);
 
 } // namespace test
 } // namespace smtpin

@@ -8,9 +8,7 @@
 #include "config/policy/TlsPolicyConfig.h"
 #include "config/policy/TlsPolicyQuery.h"
 #include "libbase/tests/TempDir.h"
-#include "libdns/Resolver.h"
 #include "libdns/tests/Dnsmasq.h"
-#include "libdns/tests/LocalResolverFiles.h"
 #include "libdns/tests/ScriptedDnsServer.h"
 #include "libio/IoException.h"
 #include "libnet/IpAddress.h"
@@ -99,8 +97,7 @@ protected:
         }
         options.localDomains->domains = {"enc.example", "named.example", "ptr.example", "optional.example",
                                          "plain.example"};
-        options.settings.protocol.extensions.set(tamrix::smtp::EXTENSION_STARTTLS);
-        options.tls = serverTls(files.path("server.pem"), files.path("server.key"));
+        useServerTls(options.settings, files.path("server.pem"), files.path("server.key"));
         options.tlsPolicies = base::make_shared<svconfig::TlsPolicyQuery>(tlsPolicies);
         options.certificates = base::make_shared<svconfig::CertificateQuery>(certificates);
     }
@@ -118,14 +115,11 @@ protected:
 
     void useNameServer(std::uint16_t port)
     {
-        resolver = localResolver(resolverFiles, port);
-        options.resolver = resolver.get();
+        options.dnsPort = port;
     }
 
     static TlsTestFiles files;
     base::UniquePtr<dns::test::Dnsmasq> dnsmasq;
-    dns::test::LocalResolverFiles resolverFiles;
-    base::UniquePtr<dns::Resolver> resolver;
     svconfig::TlsPolicyConfig tlsPolicies;
     svconfig::CertificateConfig certificates;
     SmtpInHarness::Options options;
