@@ -3,7 +3,7 @@
 // of open connections holds many other rows (default 10,000), once with
 // the table attached to an agent engine and once without, so the
 // difference is the table's share. Each closed connection drops its row,
-// which the table finds by a walk over its rows. Prints microseconds per
+// which the table finds by a key-to-row index. Prints microseconds per
 // open-and-close and the ratio attached / detached. Arguments: the rows
 // held (default 10000) and the connections opened and closed (default
 // 2000). Opens no socket; ends by itself.

@@ -30,14 +30,23 @@ std::string RecipientQuery::escapeFilterValue(const std::string& text)
     return escaped;
 }
 
-bool RecipientQuery::isValidRecipient(const net::EmailAddress& recipient)
+tamrix::ldap::LdapSearch RecipientQuery::searchFor(const net::EmailAddress& recipient) const
 {
     tamrix::ldap::LdapSearch search;
     search.base = m_base;
     base::basic_format<base::identity<std::string>> filter(m_filter);
     filter.bindings().set("recipient", escapeFilterValue(recipient.toString()));
     search.filter = filter.expand();
-    return m_pool.search(search);
+    // Only whether an entry arrives counts: no attributes ("1.1", RFC 4511)
+    // and no second entry need cross the wire.
+    search.attributes = {"1.1"};
+    search.sizeLimit = 1;
+    return search;
+}
+
+bool RecipientQuery::isValidRecipient(const net::EmailAddress& recipient)
+{
+    return m_pool.search(searchFor(recipient));
 }
 
 } // namespace ldap

@@ -12,6 +12,7 @@
 
 #include "ldap/Query.h"
 #include "ldap/SearchConfig.h"
+#include "libldap/LdapSearch.h"
 #include "policy/RecipientQuery.h"
 
 #include <string>
@@ -32,6 +33,10 @@ public:
     // The text with every byte that has a meaning in a filter value
     // ("*", "(", ")", "\" and NUL) written as "\" and two hex digits.
     static std::string escapeFilterValue(const std::string& text);
+
+    // The search that answers for the recipient: at most one entry, no
+    // attributes. Throws as isValidRecipient does for a malformed template.
+    tamrix::ldap::LdapSearch searchFor(const net::EmailAddress& recipient) const;
 
 private:
     ThreadPool& m_pool;

@@ -8,6 +8,7 @@
 #include "libmgmt/snmp/StructImpl.h"
 #include "libmgmt/snmp/TableImpl.h"
 #include "liblog/Log.h"
+#include "libnet/SocketAddress.h"
 #include "libsnmp/engine/Engine.h"
 #include "libsnmp/tc/DateAndTimeEncoder.h"
 #include "libsnmp/tc/SnmpAdminStringEncoder.h"
@@ -57,11 +58,13 @@ base::UniquePtr<tamrix::snmp::engine::Engine> makeEngine(const SnmpConfig& confi
 
 struct SnmpModule::Implementation {
     Implementation(const SnmpConfig& config, const log::Log& log)
-        : transport(config.useTcp ? TRANSPORT_TCP : TRANSPORT_UDP), engine(makeEngine(config)), log(log)
+        : transport(config.useTcp ? TRANSPORT_TCP : TRANSPORT_UDP), listenAddress(config.listenAddress),
+          engine(makeEngine(config)), log(log)
     {
     }
 
     Transport transport;
+    net::SocketAddress listenAddress; // as configured, not as bound
     base::UniquePtr<tamrix::snmp::engine::Engine> engine;
     base::SharedPtr<thread::Thread> thread;
     log::Log log;
@@ -72,7 +75,9 @@ SnmpModule::SnmpModule(const SnmpConfig& config, const log::Log& log, mgmt::Mgmt
     : m_impl(new Implementation(config, log))
 {
     enregister(management.monitor);
-    if (predecessor != nullptr && predecessor->m_impl->transport == m_impl->transport)
+    // A new address or port must take effect now, not at the next restart.
+    if (predecessor != nullptr && predecessor->m_impl->transport == m_impl->transport &&
+        predecessor->m_impl->listenAddress == m_impl->listenAddress)
         m_impl->engine->takeover(*predecessor->m_impl->engine);
     else
         m_impl->engine->listen(config.listenAddress);

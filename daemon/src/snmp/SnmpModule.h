@@ -4,9 +4,9 @@
 // every object reading the management module's Monitor at request time.
 // Given the settings, the generation's Log, the management module (which
 // must outlive the module) and the previous generation's module, if any:
-// when that one serves the same transport its socket is taken over, so the
-// port keeps answering across the reconfiguration; otherwise the agent
-// listens on the configured address. Tables number their rows afresh.
+// when that one serves the same transport on the same configured address
+// its socket is taken over, so the port keeps answering across the
+// reconfiguration; otherwise the agent listens on the configured address. Tables number their rows afresh.
 // Construction fails with the socket layer's exception when the address
 // cannot be bound. Calling order: start, shutdown (returns at once; again
 // has no further effect), wait (joins the engine's thread; without start

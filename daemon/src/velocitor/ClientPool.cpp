@@ -10,14 +10,19 @@ namespace velocitor {
 
 const double ClientPool::SHORT_TIMEOUT = 60.0;
 const double ClientPool::LONG_TIMEOUT = 900.0;
+const std::size_t ClientPool::CACHE_ENTRIES = 100000;
 
-ClientPool::ClientPool(const ClientPoolConfig& config)
+ClientPool::ClientPool(const ClientPoolConfig& config, std::size_t cacheEntries)
     : m_pool(net::DefaultSocketFactory::instance(), base::Singleton<net::DefaultResolver>::instance(), config),
-      m_batvPolicy(m_pool, base::Timeout(SHORT_TIMEOUT)), m_blacklist(m_pool, base::Timeout(SHORT_TIMEOUT)),
-      m_certificate(m_pool, base::Timeout(LONG_TIMEOUT)), m_feature(m_pool, base::Timeout(SHORT_TIMEOUT)),
-      m_localDomain(m_pool, base::Timeout(SHORT_TIMEOUT)), m_mailAction(m_pool, base::Timeout(SHORT_TIMEOUT)),
-      m_recipient(m_pool, base::Timeout(SHORT_TIMEOUT)), m_tlsPolicy(m_pool, base::Timeout(SHORT_TIMEOUT)),
-      m_ipBlock(m_pool, base::Timeout(SHORT_TIMEOUT))
+      m_batvPolicy(m_pool, base::Timeout(SHORT_TIMEOUT), cacheEntries),
+      m_blacklist(m_pool, base::Timeout(SHORT_TIMEOUT), cacheEntries),
+      m_certificate(m_pool, base::Timeout(LONG_TIMEOUT), cacheEntries),
+      m_feature(m_pool, base::Timeout(SHORT_TIMEOUT), cacheEntries),
+      m_localDomain(m_pool, base::Timeout(SHORT_TIMEOUT), cacheEntries),
+      m_mailAction(m_pool, base::Timeout(SHORT_TIMEOUT), cacheEntries),
+      m_recipient(m_pool, base::Timeout(SHORT_TIMEOUT), cacheEntries),
+      m_tlsPolicy(m_pool, base::Timeout(SHORT_TIMEOUT), cacheEntries),
+      m_ipBlock(m_pool, base::Timeout(SHORT_TIMEOUT), cacheEntries)
 {
 }
 

@@ -1,8 +1,9 @@
 // The velocitor module's client pool: the library pool of one generation,
 // holding the connections to the configured servers, and one answer cache
 // per query kind in front of it (certificates for LONG_TIMEOUT, every other
-// kind for SHORT_TIMEOUT). query() answers from the kind's cache or asks the
-// servers and remembers the answer; a failure is the library pool's
+// kind for SHORT_TIMEOUT), each holding at most CACHE_ENTRIES answers.
+// query() answers from the kind's cache or asks the servers and remembers
+// the answer while its cache has room; a failure is the library pool's
 // exception and is not remembered. flush() closes the idle connections and
 // empties every cache; it needs every connection back, so it belongs after
 // the workers have ended. Called by the module's workers at once; each
@@ -28,8 +29,15 @@ public:
     // than a policy.
     static const double SHORT_TIMEOUT; // 60
     static const double LONG_TIMEOUT;  // 900
+    // Answers one cache remembers at most. Its keys come from the SMTP
+    // peers, so distinct recipients must not grow it without bound; this
+    // many questions per lifetime is well above a busy gateway's share of
+    // repeated ones, and at a few hundred bytes an entry it stays within
+    // tens of megabytes.
+    static const std::size_t CACHE_ENTRIES; // 100,000
 
-    explicit ClientPool(const ClientPoolConfig& config);
+    // cacheEntries: the limit of each cache; tests give a small one.
+    explicit ClientPool(const ClientPoolConfig& config, std::size_t cacheEntries = CACHE_ENTRIES);
     ~ClientPool();
     ClientPool(const ClientPool&) = delete;
     ClientPool& operator=(const ClientPool&) = delete;

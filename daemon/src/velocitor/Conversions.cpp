@@ -5,6 +5,7 @@
 #include "libconfig/Mailtype.h"
 #include "libdebug/Exception.h"
 #include "libio/InputShim.h"
+#include "libmime/Header.h"
 #include "libnet/EmailAddress.h"
 #include "policy/HeaderValue.h"
 
@@ -15,18 +16,6 @@ namespace sorvane {
 namespace velocitor {
 
 namespace {
-
-// RFC 5322 field names: printable ASCII but the colon, at least one.
-bool isValidFieldName(const std::string& name)
-{
-    if (name.empty())
-        return false;
-    for (const char c : name) {
-        if (c < 33 || c > 126 || c == ':')
-            return false;
-    }
-    return true;
-}
 
 std::string checkedHeaderText(const std::string& text)
 {
@@ -42,7 +31,7 @@ policy::AddHeader toAddHeader(const std::string& parameter)
     static const std::string blanks = " \t\r\n";
     std::string value;
     const std::string name = base::trim(base::lsplit(parameter, ":", value), blanks);
-    if (!isValidFieldName(name))
+    if (!mime::Header::isValidName(name))
         throw debug::InvalidArgumentException("invalid header value", __FILE__, __LINE__);
     return policy::AddHeader(name, checkedHeaderText(base::trimLeft(value, blanks)));
 }

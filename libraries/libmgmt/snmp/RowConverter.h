@@ -61,8 +61,7 @@ public:
         for (unsigned i = 0; i < 32; ++i) {
             if (!columns.isSet(i))
                 continue;
-            const unsigned* column = &i;
-            TAMRIX_ASSERT(*column < rv.size());
+            TAMRIX_ASSERT(i < rv.size());
             rv[i] = cell(i, row);
         }
         return rv;

@@ -115,25 +115,27 @@ public:
     Index insertKey(const K& key)
     {
         HoldRows hold(m_rowMutex, thread::LOCK_EXCLUSIVE);
+        TAMRIX_ASSERT(m_keys.count(key) == 0);
         for (;;) {
             const uint32_t row = m_nextRow++; // wraps to 0 after 4294967295
             Index index{tamrix::snmp::data::Value::make<tamrix::snmp::data::VALUE_UNSIGNED32>(unsigned(row))};
-            if (m_rows.insert(std::make_pair(index, key)).second)
+            if (m_rows.insert(std::make_pair(index, key)).second) {
+                m_keys.insert(std::make_pair(key, index));
                 return index;
+            }
         }
     }
 
     Index eraseKey(const K& key)
     {
         HoldRows hold(m_rowMutex, thread::LOCK_EXCLUSIVE);
-        for (typename Rows::iterator row = m_rows.begin(); row != m_rows.end(); ++row) {
-            if (!(row->second < key) && !(key < row->second)) {
-                const Index index = row->first;
-                m_rows.erase(row);
-                return index;
-            }
-        }
-        TAMRIX_FAIL("invalid mgmt map key");
+        const typename Keys::iterator found = m_keys.find(key);
+        if (found == m_keys.end())
+            TAMRIX_FAIL("invalid mgmt map key");
+        const Index index = found->second;
+        m_rows.erase(index);
+        m_keys.erase(found);
+        return index;
     }
 
     K findKey(const Index& index) const
@@ -173,11 +175,15 @@ private:
     };
 
     using Rows = std::map<Index, K>;
+    // Each closed connection drops its row: found by key, not by a walk
+    // over the open ones.
+    using Keys = std::map<K, Index>;
 
     Monitor& m_monitor;
     const Variable<MapValue>& m_variable;
     base::SharedPtr<Converter> m_converter;
     Rows m_rows;        // guarded by m_rowMutex
+    Keys m_keys;        // guarded by m_rowMutex; the inverse of m_rows
     uint32_t m_nextRow; // guarded by m_rowMutex
     mutable thread::SharedMutex m_rowMutex;
 };

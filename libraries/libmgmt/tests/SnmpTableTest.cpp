@@ -222,17 +222,54 @@ TEST_F(SnmpTableTest, InternalFaultsAreAssertions)
 {
     const base::SharedPtr<MovableTable> table = attach();
     EXPECT_EQ("invalid mgmt map key", debug::test::assertionOf([&] { table->eraseKey("never"); }));
+    table->insertKey("twice");
+    EXPECT_EQ("Assertion 'm_keys.count(key) == 0' failed",
+              debug::test::assertionOf([&] { table->insertKey("twice"); }));
     KeyAndTotal converter;
     tamrix::snmp::table::Columns beyond;
     beyond.set(2);
     const Entry entry("k", Tally());
-    EXPECT_EQ("Assertion '*column < rv.size()' failed",
+    EXPECT_EQ("Assertion 'i < rv.size()' failed",
               debug::test::assertionOf([&] { converter.convert(entry, beyond); }));
     RowConverter<Entry> unset;
     unset.add(data::VALUE_INTEGER32, RowConverter<Entry>::ColumnFunction());
     tamrix::snmp::table::Columns first;
     first.set(0);
     EXPECT_EQ("Assertion 'isSet()' failed", debug::test::assertionOf([&] { unset.convert(entry, first); }));
+}
+
+// A key that counts how often it is compared, to see how a row is found.
+struct CountedKey {
+    unsigned value;
+    static unsigned long comparisons;
+};
+unsigned long CountedKey::comparisons = 0;
+
+bool operator<(const CountedKey& a, const CountedKey& b)
+{
+    ++CountedKey::comparisons;
+    return a.value < b.value;
+}
+
+using CountedRows = Map<CountedKey, Tally>;
+const Variable<CountedRows> VAR_COUNTED_ROWS("countedRows", "rows keyed by a counting key", CountedRows());
+
+TEST(SnmpTableLookupTest, ErasedKeyIsFoundWithoutWalkingEveryRow)
+{
+    Monitor monitor;
+    impl::Table<CountedKey, Tally> table(monitor, VAR_COUNTED_ROWS,
+                                         base::make_shared<impl::Table<CountedKey, Tally>::Converter>());
+    const unsigned held = 10000;
+    for (unsigned n = 0; n < held; ++n)
+        table.insertKey(CountedKey{n});
+    for (unsigned n : {0u, held / 2, held - 1}) {
+        CountedKey::comparisons = 0;
+        EXPECT_EQ(n + 1, table.eraseKey(CountedKey{n}).at(0).get<unsigned int>());
+        EXPECT_GT(100u, CountedKey::comparisons) << "key " << n;
+    }
+    EXPECT_EQ("invalid mgmt map key", debug::test::assertionOf([&] { table.eraseKey(CountedKey{held / 2}); }));
+    EXPECT_THROW(table.findKey(rowIndex(held / 2 + 1)), data::NoSuchInstance);
+    EXPECT_EQ(1u, table.findKey(rowIndex(2)).value);
 }
 
 } // namespace

@@ -2,9 +2,13 @@
 #include "ldap/RecipientQuery.h"
 
 #include "common/Logging.h"
+#include "ldap/ClientPool.h"
+#include "ldap/ThreadPool.h"
 #include "libdebug/Assert.h"
 #include "libfridge/tests/FridgeTestSupport.h"
+#include "libldap/LdapClient.h"
 #include "libldap/LdapError.h"
+#include "libldap/LdapSearchResult.h"
 #include "libldap/tests/support/SlapdSuiteTest.h"
 #include "liblog/LogConfig.h"
 #include "libthread/FutureCanceled.h"
@@ -189,6 +193,9 @@ TEST_F(LdapModuleTest, QueriesAndTemplates)
         // Escaped, the asterisk matches only itself.
         {"(mail=%(recipient))", "*@test", "false"},
         {"(|(mail=%(recipient))(description=100%%))", "bob@test", "true"},
+        // Two entries match: the first answers; the size limit the search
+        // then reaches is no failure.
+        {"(|(mail=%(recipient))(mail=bob@test))", "alice@test", "true"},
         // Not the placeholder: it reaches the directory as written.
         {"(mail=%(Recipient))", "alice@test", "failed: Search failed: 'Bad search filter'"},
         {"(mail=%recipient)", "alice@test", "invalid: missing `('"},
@@ -207,6 +214,35 @@ TEST_F(LdapModuleTest, QueriesAndTemplates)
         module.shutdown();
         module.wait();
     }
+}
+
+// Read back as the directory answers it: the recipient's search brings one
+// entry without attributes, even where more entries match.
+TEST_F(LdapModuleTest, RecipientSearchFetchesOneEntryWithoutAttributes)
+{
+    config.search.filter = "(|(mail=%(recipient))(mail=bob@test))";
+    sorvane::ldap::ClientPool clients(config);
+    sorvane::ldap::ThreadPool workers(clients, 1);
+    const sorvane::ldap::RecipientQuery query(workers, config.search);
+    tamrix::ldap::LdapClient client(config.servers[0].front());
+    const base::SharedPtr<tamrix::ldap::LdapSearchResult> result =
+        client.search(query.searchFor(net::EmailAddress("alice@test")));
+    unsigned entries = 0;
+    bool limited = false;
+    try {
+        for (;;) {
+            if (result->fetchNext(base::Timeout(10.0))) {
+                ++entries;
+                EXPECT_EQ(0u, result->attributes()) << result->dn();
+            } else if (!result->more()) {
+                break;
+            }
+        }
+    } catch (const tamrix::ldap::LdapSearchLimitReached&) {
+        limited = true;
+    }
+    EXPECT_EQ(1u, entries);
+    EXPECT_TRUE(limited);
 }
 
 TEST_F(LdapModuleTest, FactoryAnswersRecipientsOnly)

@@ -7,12 +7,17 @@
 #include "common/tests/RecordingSink.h"
 #include "liblog/Log.h"
 #include "liblog/LogConfig.h"
+#include "libbase/UniquePtr.h"
 #include "libnet/IpAddress.h"
 #include "mgmt/MgmtModule.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tamrix {
@@ -21,6 +26,24 @@ namespace snmp {
 namespace {
 
 using common::test::RecordingSink;
+
+// Binds a socket of the type to 127.0.0.1 at the port (0: any) and closes
+// it again; the port bound, or 0 when the port was taken.
+uint16_t bindLoopbackOnce(int type, uint16_t port)
+{
+    const int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    socklen_t length = sizeof address;
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    ::close(fd);
+    return bound ? ntohs(address.sin_port) : 0;
+}
 
 class SnmpModuleTest : public ::testing::Test {
 protected:
@@ -63,6 +86,30 @@ TEST_F(SnmpModuleTest, LogsStartShutdownAndWait)
                                             "Stopping SNMP server (module #3)", "Shut down SNMP server (module #3)"}),
                   sink.lines)
             << (tcp ? "tcp" : "udp");
+    }
+}
+
+// The successor's port shows whether it took the predecessor's socket over
+// or listened itself: only a socket nobody holds leaves its port free.
+TEST_F(SnmpModuleTest, SuccessorOnAnotherAddressListensThere)
+{
+    for (bool tcp : {false, true}) {
+        const int type = tcp ? SOCK_STREAM : SOCK_DGRAM;
+        const uint16_t first = bindLoopbackOnce(type, 0);
+        uint16_t second = first;
+        for (int tries = 0; tries < 10 && second == first; ++tries)
+            second = bindLoopbackOnce(type, 0);
+        ASSERT_NE(0, first);
+        ASSERT_NE(0, second);
+        ASSERT_NE(first, second);
+        config.useTcp = tcp;
+        config.listenAddress = net::SocketAddress(net::IpAddress::LOCALHOST, first);
+        base::UniquePtr<SnmpModule> predecessor(new SnmpModule(config, log, management, nullptr));
+        SnmpModule same(config, log, management, predecessor.get()); // the same address: taken over
+        config.listenAddress = net::SocketAddress(net::IpAddress::LOCALHOST, second);
+        SnmpModule moved(config, log, management, predecessor.get());
+        predecessor.reset();
+        EXPECT_EQ(0, bindLoopbackOnce(type, second)) << (tcp ? "tcp" : "udp");
     }
 }
 

@@ -119,6 +119,31 @@ TEST_F(VelocitorClientPoolTest, ExpiryAndSweeps)
     EXPECT_EQ(3u, server.requests(2));
 }
 
+TEST_F(VelocitorClientPoolTest, FullCacheStillAsksButRemembersNoMore)
+{
+    pool.reset(new ClientPool(test::fakeServerSettings(server), 2));
+    EXPECT_TRUE(recipient("a@example.org", 0));
+    EXPECT_TRUE(recipient("b@example.org", 0));
+    EXPECT_TRUE(recipient("c@example.org", 0));
+    EXPECT_TRUE(recipient("c@example.org", 1));
+    EXPECT_EQ(4u, server.requests(2));
+    EXPECT_EQ(2u, pool->cached());
+    // The remembered ones are still hits; each kind has a limit of its own.
+    EXPECT_TRUE(recipient("a@example.org", 1));
+    EXPECT_TRUE(recipient("b@example.org", 1));
+    EXPECT_EQ(4u, server.requests(2));
+    CertificateRequestPacket certificate;
+    certificate.name = "clients";
+    CertificateResponsePacket trusted;
+    pool->query(certificate, trusted, t0);
+    pool->query(certificate, trusted, t0);
+    EXPECT_EQ(1u, server.requests(6));
+    // Once the old answers are swept there is room again.
+    EXPECT_TRUE(recipient("c@example.org", 70));
+    EXPECT_TRUE(recipient("c@example.org", 71));
+    EXPECT_EQ(5u, server.requests(2));
+}
+
 TEST_F(VelocitorClientPoolTest, CertificatesLastLonger)
 {
     CertificateRequestPacket request;
