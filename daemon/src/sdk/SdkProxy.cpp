@@ -1,0 +1,1 @@
+#include "sdk/SdkProxy.h"
