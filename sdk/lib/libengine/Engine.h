@@ -12,16 +12,53 @@
 // needs every connection back, which running scans do not guarantee.
 #pragma once
 
+#include "libbase/BitFlags.h"
 #include "libbase/MersenneTwister.h"
+#include "libbase/SharedPtr.h"
 #include "libbase/UniquePtr.h"
+#include "libconverter/ConverterResult.h"
+#include "libconverter/ConverterType.h"
 #include "libengine/EngineConfig.h"
+#include "libengine/ScanResult.h"
+#include "libengine/Simcode.h"
 #include "liblog/Log.h"
+#include "libsdkbase/Types.h"
 #include "libthread/Mutex.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace tamrix {
 namespace antivirus {
 class SavapiClientPool;
 } // namespace antivirus
+namespace converter {
+class ConverterFactory;
+} // namespace converter
+namespace io {
+class File;
+class Path;
+} // namespace io
+namespace links {
+class LinkExtractorSet;
+} // namespace links
+namespace mime {
+class Email;
+class Entity;
+} // namespace mime
+namespace sdkbase {
+class DynamicVariableContainer;
+class MemoryManager;
+} // namespace sdkbase
+namespace sender {
+class RuleSet;
+} // namespace sender
+namespace svproto {
+class ReportRequest;
+class ReportResponse;
+} // namespace svproto
 namespace net {
 class Resolver;
 class SocketFactory;
@@ -31,6 +68,7 @@ namespace engine {
 
 class DatabaseClient;
 class DynamicData;
+class ScanRequest;
 
 class Engine {
 public:
@@ -49,6 +87,87 @@ public:
     void flushResources();
 
     DynamicData& dynamicData() { return *m_dynamicData; }
+
+    using Features = base::BitFlags<sdkbase::types::ScanFeature, 32>;
+    using Results = std::vector<ScanResult>;
+    using Simcodes = std::map<std::string, Simcode>;
+
+    // Converter driving, in this order for one mail. prepareConverterData
+    // gives the entity's node (which holds a MIME result already) a node per
+    // part, numbering leaf parts from counter on, and stops giving nodes
+    // once DYNAMIC_MAX_SCAN_ATTACHMENTS leaves are numbered. runConverters
+    // converts the node (a MIME leaf or a converter output) and its
+    // descendants down to depth levels below it; a converter that throws
+    // debug::Exception loses its own output alone. finalizeConverterData
+    // sets the mail's QRL variables on the root and finds the display node,
+    // never none. cleanupConverterData deletes the subtree's results.
+    void prepareConverterData(const mime::Entity& entity, converter::ResultNode& node, std::uint32_t& counter,
+                              sdkbase::MemoryManager& memoryManager,
+                              const sdkbase::DynamicVariableContainer& variables) const;
+    void runConverters(const converter::ConverterFactory& factory, converter::ResultNode& node,
+                       const Features& features, unsigned int depth) const;
+    void finalizeConverterData(converter::ResultTree& tree, const ScanRequest& request,
+                               const converter::ResultNode*& displayNode) const;
+    static void initializeQrlVariables(converter::ConverterResult& result);
+    void cleanupConverterData(converter::ResultNode& node) const;
+    // The entity's decoded body in a new file of the working directory,
+    // positioned at its start; path gets the file's path and the caller
+    // removes the file. Mode 0600, or 0644 while virus scanning is enabled
+    // (the antivirus daemon runs as another user), whatever the umask. A
+    // failed copy leaves no file.
+    base::SharedPtr<io::File> dumpEntityToDisk(const mime::Entity& entity, io::Path& path) const;
+
+    // Searches of a subtree in pre-order; found (and structureId) are set
+    // only when something is found.
+    static bool findReportedSize(const converter::ResultNode& tree, const converter::ResultNode*& found);
+    static bool findConverterNode(converter::ConverterType type, const converter::ResultNode& tree,
+                                  const converter::ResultNode*& found);
+    static bool findNthAttachment(const converter::ResultNode& tree, unsigned int n, std::uint32_t& structureId,
+                                  const converter::ResultNode*& found);
+    static const converter::ResultNode* findDisplayEntity(const converter::ResultNode& tree);
+    static std::uint32_t getLinkCount(const converter::ResultNode& tree, const std::string& filter);
+    static std::uint32_t getAttachmentCount(const converter::ResultNode& tree);
+
+    // The report of a mail to the database: envelope and ids, the From
+    // and Reply-To addresses, the links of the Subject and of the display
+    // part, its media type and main similarity code, the structure
+    // fingerprint (left out when the mail's structure is past the limits
+    // of its scan), the sizes and the spam rate, and one nested record per
+    // further code or reported attachment, whose partAnswerIds entries are
+    // set to 0. The display node must be given. Texts are cut, never
+    // refused: links and addresses at 255 bytes. Failures of the link
+    // search and of the tree pass through; nothing is sent then.
+    void constructReportRequest(svproto::ReportRequest& report, const mime::Email& email,
+                                const converter::ResultTree& tree, const converter::ResultNode* displayNode,
+                                const links::LinkExtractorSet& linkExtractorSet, ScanRequest& request,
+                                bool idGenerated) const;
+    // Four decimal digits: the display part's kind and whether there are
+    // attachments (thousands, 9 without display node), the mail's size
+    // (hundreds), the display part's size (tens) and its link count
+    // (units), each a step of a log2 or count scale.
+    std::uint32_t computeSpamrate(const converter::ResultTree& tree, const converter::ResultNode* displayNode) const;
+
+    // Scan results. The best result is the greatest under operator<, the
+    // earliest among equals; none when no result has its features within
+    // the mask.
+    static const ScanResult* bestResultWithFeatures(const Results& results, const Features& mask);
+    static const ScanResult* bestResult(const Results& results);
+    static bool hasResultWithFeatures(const Results& results, const Features& mask,
+                                      const base::BitFlags<base::mailtypes::MajorType, 32>& majors,
+                                      const base::BitFlags<base::mailtypes::MinorType, 32>& minors);
+    // The database's answer as results, its codes and ids in the two maps,
+    // the sender rules asked when no record gave a verdict other than
+    // blocked, and ATTACH_1_SIMCODE_STATE on the root. A mail type that has
+    // no meaning here throws; results added before stay.
+    void constructScanResults(Results& results, Simcodes& simcodes,
+                              std::map<std::string, std::uint64_t>& partAnswerIds,
+                              converter::ResultTree& tree, const converter::ResultNode* displayNode,
+                              const svproto::ReportResponse& response,
+                              const sdkbase::DynamicVariableContainer& variables) const;
+    void checkSenderConditions(const sender::RuleSet& ruleSet, const converter::ResultTree& tree,
+                               std::uint32_t reference, bool certified, Results& results) const;
+    // Keeps, in order, the results whose features lie within features.
+    void fixAndFilterScanResults(const Features& features, Results& results) const;
 
 private:
     void start();

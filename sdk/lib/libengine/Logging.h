@@ -1,4 +1,4 @@
-// The log messages of the spam engine, in the general section; both bind
+// The log messages of the spam engine, in the general section; each binds
 // "message" to the text of the failure. Built at static initialisation.
 #pragma once
 
@@ -11,6 +11,9 @@ namespace engine {
 extern const log::MessageName LOG_UPDATE_FAILED;
 // "GTUBE: <message>"
 extern const log::MessageName LOG_GTUBE_FAILED;
+// "Structure finding of a nested answer ignored: <message>": the
+// database's answer for one part judged the whole mail's structure.
+extern const log::MessageName LOG_NESTED_STRUCTURE_IGNORED;
 
 } // namespace engine
 } // namespace tamrix

@@ -3,7 +3,7 @@
 // file at each request), and as a cache file written by an independent
 // Python implementation of its format. Each side reads what the other
 // wrote; two processes sharing a working directory fetch once.
-#include "EngineTestSupport.h"
+#include "EngineScanSupport.h"
 
 #include "libengine/DynamicData.h"
 #include "libengine/Engine.h"
@@ -24,28 +24,12 @@
 using namespace tamrix;
 using namespace tamrix::engine;
 using engine_test::fullAnswer;
+using engine_test::poolSettings;
+using engine_test::serialized;
 
 namespace {
 
 const std::string KEY_HEX = engine_test::hexOf(EngineConfig().cacheKey);
-
-std::string serialized(const svproto::UpdateResponse& answer)
-{
-    std::string bytes;
-    io::StringDevice device(bytes, io::OPEN_WRITE);
-    io::OutputStream stream(device);
-    answer.serialize(stream);
-    stream.flush();
-    return bytes;
-}
-
-svproto::SvdbClientPoolConfig poolSettings(std::uint16_t port)
-{
-    svproto::SvdbClientPoolConfig config;
-    static_cast<svproto::SvdbClientConfig&>(config) = svproto::test::TestKeys::instance().clientConfig();
-    config.servers[1].push_back(net::HostPort("127.0.0.1", port));
-    return config;
-}
 
 std::size_t updateRequests(const svproto::test::FakeSvdbServer& server)
 {

@@ -50,6 +50,7 @@ inline log::Log engineLog(log::Sink& sink)
     log::MessageCatalogue messages;
     messages.set(engine::LOG_UPDATE_FAILED);
     messages.set(engine::LOG_GTUBE_FAILED);
+    messages.set(engine::LOG_NESTED_STRUCTURE_IGNORED);
     log::SectionCatalogue sections;
     sections.set(log::sections::LOG_SECTION_GENERAL);
     return log::Log(sink, messages, sections);
