@@ -25,6 +25,8 @@ public:
 
     // Appends the listener; the multiplexer shares its ownership.
     void enregister(const base::SharedPtr<SmtpEventListener>& listener);
+    // The listeners in the order they are asked.
+    const std::vector<base::SharedPtr<SmtpEventListener>>& listeners() const { return m_listeners; }
 
     unsigned int connect(SmtpResponse& response, const net::SocketAddress& peer) override;
     void disconnect() override;

@@ -127,6 +127,7 @@ public:
 
     void add(const base::SharedPtr<ssl::SecureSocketManager>& manager) { m_secureSocketManager = manager; }
     void enregister(const base::SharedPtr<SmtpEventListener>& listener);
+    const std::vector<base::SharedPtr<SmtpEventListener>>& listeners() const { return m_multiplexer.listeners(); }
     const std::string& connectionId() const { return m_envelope.connectionId; }
     void run();
     void shutdown();
@@ -1080,6 +1081,11 @@ void SmtpProtocol::enregister(base::SharedPtr<SmtpEventListener> listener)
 void SmtpProtocol::enregister(SmtpEventListener& listener)
 {
     m_impl->enregister(base::fake_shared(listener));
+}
+
+const std::vector<base::SharedPtr<SmtpEventListener>>& SmtpProtocol::listeners() const
+{
+    return m_impl->listeners();
 }
 
 const std::string& SmtpProtocol::connectionId() const

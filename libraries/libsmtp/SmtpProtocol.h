@@ -31,6 +31,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace tamrix {
 namespace net {
@@ -69,6 +70,8 @@ public:
     void enregister(base::SharedPtr<SmtpEventListener> listener);
     // The same for a listener the caller keeps alive longer than the engine.
     void enregister(SmtpEventListener& listener);
+    // The listeners in the order they are asked (for inspecting a chain).
+    const std::vector<base::SharedPtr<SmtpEventListener>>& listeners() const;
 
     const std::string& connectionId() const;
 

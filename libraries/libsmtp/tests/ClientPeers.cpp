@@ -135,7 +135,7 @@ def authenticator(server, session, envelope, mechanism, auth_data):
     password = auth_data.password.decode('latin-1')
     note('auth', mechanism, login, password)
     ok = login == 'alice' and password == opts.get('auth')
-    return AuthResult(success=ok, handled=False)
+    return AuthResult(success=ok, handled=False, message=None if ok else opts.get('auth_reply'))
 
 context = None
 if 'tls' in opts:

@@ -85,6 +85,7 @@ struct Record {
 //   refuse     recipients refused with 550
 //   rcpt       {recipient: reply}: the reply to that recipient's RCPT
 //   auth       the password of user "alice"; AUTH is offered without TLS
+//   auth_reply the reply to refused credentials (535 without it)
 //   tls        [certificate, key]: STARTTLS is offered
 //   smtps      [certificate, key]: TLS from the first byte
 //   data_delay seconds before the reply to the end of data
