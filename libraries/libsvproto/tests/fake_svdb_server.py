@@ -5,7 +5,7 @@ exchange, optional Blowfish CFB64 streams that run on across messages) and
 then ping, report, feature and any other request with settings taken from
 the command line. It listens on 127.0.0.1 at a free port, prints
 "PORT <n>" and logs what it sees to the log file, one line per event:
-  CONNECT <conn> keylen=<n> identity=<hex> product=<hex>
+  CONNECT <conn> keylen=<n> identity=<hex> product=<hex>[ text=<hex>]
   REQUEST <conn> <type> raw=<hex> plain=<hex>
   WATCH <size of the watched file>
   CLOSED <conn>
@@ -131,8 +131,9 @@ class Handler(socketserver.BaseRequestHandler):
             return
         members, _ = conn.read_record()
         key = PKCS1_OAEP.new(server.server_key).decrypt(members.get(304, b""))
-        server.log.write("CONNECT %d keylen=%d identity=%s product=%s"
-                         % (conn_id, len(key), members.get(317, b"").hex(), members.get(318, b"").hex()))
+        server.log.write("CONNECT %d keylen=%d identity=%s product=%s%s"
+                         % (conn_id, len(key), members.get(317, b"").hex(), members.get(318, b"").hex(),
+                            " text=" + members[320].hex() if 320 in members else ""))
         reply = {}
         if opts.connect_status:
             reply[257] = number(opts.connect_status)
@@ -167,6 +168,8 @@ class Handler(socketserver.BaseRequestHandler):
                 status, message = opts.feature_status, opts.feature_message.encode()
             elif rtype == 2:
                 status, result = opts.report_status, opts.report_result
+            elif rtype == 18:
+                status, message = opts.update_status, opts.update_message.encode()
             if status:
                 reply[257] = number(status)
             if message:
@@ -210,6 +213,8 @@ def main():
     parser.add_argument("--feature-status", type=int, default=0)
     parser.add_argument("--feature-message", default="")
     parser.add_argument("--report-status", type=int, default=0)
+    parser.add_argument("--update-status", type=int, default=0)
+    parser.add_argument("--update-message", default="")
     parser.add_argument("--report-result", type=int, default=0)
     parser.add_argument("--nested-answers", type=int, default=0,
                         help="report answers carry two lists of this many nested answers")
