@@ -145,8 +145,13 @@ typedef struct SvMemoryCallbacks_s {
     void (*free)(void* context, void* block);
 } SvMemoryCallbacks_s;
 
-/* Addresses are IPv4 in host byte order; time-outs in milliseconds, all
- * ones for none; message is a buffer of 1024 bytes for a failure's text. */
+/* Every connection of the engine goes through these. Addresses are IPv4 in
+ * host byte order; time-outs in milliseconds, all ones for none; error is
+ * 0 on entry, set 1 for a failure and 2 for a time-out; message is a
+ * buffer of 1024 bytes for a failure's text. read and write return at most
+ * length (0 from read: the end of the stream). A handle returned together
+ * with a failure is closed with close. Each callback waits by itself
+ * within its time-out; sessions over callbacks are not kept for reuse. */
 typedef struct SvNetCallbacks_s {
     void* (*connect)(uint32_t ip, uint16_t port, uint64_t timeout, SvNetErrorCode* error, char* message);
     sv_bool_t (*close)(void* handle, char* message);
@@ -206,6 +211,12 @@ SV_EXPORT SvErrorCode sv_config_setSvdbKeys(SvConfig_s* config, const void* clie
 /* The installation's identification, sent when a session connects. */
 SV_EXPORT SvErrorCode sv_config_setSvdbClientIdentity(SvConfig_s* config, const char* identity);
 SV_EXPORT const char* sv_config_getSvdbClientIdentity(const SvConfig_s* config);
+/* Use-proxy mode: sv_engine_create forks a child process that holds the
+ * engine's sessions with the servers; the engine, and every process the
+ * host forks from its creator afterwards, reach the servers through it.
+ * Create such an engine before the host starts threads of its own, and
+ * destroy it in the process that created it: only there does
+ * sv_engine_destroy stop the child. */
 SV_EXPORT SvErrorCode sv_config_setUseProxy(SvConfig_s* config, sv_bool_t useProxy);
 SV_EXPORT sv_bool_t sv_config_getUseProxy(const SvConfig_s* config);
 

@@ -132,25 +132,6 @@ TEST_F(SdkEngineTest, KeysThatDoNotDecodeAreRefused)
     sv_config_destroy(config);
 }
 
-TEST_F(SdkEngineTest, NetworkCallbacksAreNotSupportedYet)
-{
-    SvConfig_s* config = usableConfig(dir.path(), 1);
-    SvNetCallbacks_s net = {
-        [](uint32_t, uint16_t, uint64_t, SvNetErrorCode*, char*) -> void* { return nullptr; },
-        [](void*, char*) -> sv_bool_t { return 1; },
-        [](void*, void*, uint64_t, uint64_t, SvNetErrorCode*, char*) -> int64_t { return -1; },
-        [](void*, const void*, uint64_t, uint64_t, SvNetErrorCode*, char*) -> int64_t { return -1; },
-        [](uint32_t, uint16_t, uint32_t, char*) -> void* { return nullptr; },
-        [](void*, uint32_t*, uint16_t*, uint64_t, SvNetErrorCode*, char*) -> void* { return nullptr; },
-        [](void*, uint32_t*, uint16_t*, SvNetErrorCode*, char*) -> sv_bool_t { return 0; },
-    };
-    ASSERT_EQ(SV_OK, sv_config_setNetCallbacks(config, net));
-    SvErrorCode code = 0;
-    EXPECT_EQ(nullptr, sv_engine_create(config, &code, nullptr, 0));
-    EXPECT_EQ(SV_ERROR_NOT_SUPPORTED, code);
-    sv_config_destroy(config);
-}
-
 TEST_F(SdkEngineTest, ThroughSocksProxy)
 {
     FakeSvdbServer server;

@@ -237,8 +237,9 @@ static void checkEngineCreation(const char* directory)
 
     config = usableConfig(directory);
     sv_config_setUseProxy(config, 1);
-    CHECK(sv_engine_create(config, &code, text, sizeof text) == NULL);
-    CHECK(code == SV_ERROR_NOT_SUPPORTED);
+    engine = sv_engine_create(config, &code, text, sizeof text);
+    CHECK(engine != NULL && code == 0);
+    sv_engine_destroy(engine);
     sv_config_destroy(config);
 
     /* The defaults as the engine keeps them, independent of later changes. */

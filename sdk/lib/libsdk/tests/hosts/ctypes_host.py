@@ -2,17 +2,21 @@
 
 Checks what a host that is not C sees: the exported symbols are exactly the
 functions of the header, the structures lay out as the header says, a
-creation failure is cut to the host's buffer, and callbacks reach the host
-on threads other than its main one. Arguments: the shared library and the
-header. Exit status 0 when every check held.
+creation failure is cut to the host's buffer, callbacks reach the host on
+threads other than its main one, and network callbacks over Python sockets
+carry every connection of an engine to the fake classification-database
+server. Arguments: the shared library and the header. Exit status 0 when
+every check held.
 """
 import ctypes
 import os
 import re
+import socket
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 LIBRARY, HEADER = sys.argv[1], sys.argv[2]
@@ -22,6 +26,163 @@ LOG_CALLBACK = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_int, ctypes.c_ch
 MALLOC = ctypes.CFUNCTYPE(ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t)
 REALLOC = ctypes.CFUNCTYPE(ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_size_t)
 FREE = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_void_p)
+
+
+ERROR_P = ctypes.POINTER(ctypes.c_int)
+NET_CONNECT = ctypes.CFUNCTYPE(ctypes.c_void_p, ctypes.c_uint32, ctypes.c_uint16, ctypes.c_uint64, ERROR_P,
+                               ctypes.c_void_p)
+NET_CLOSE = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+NET_READ = ctypes.CFUNCTYPE(ctypes.c_int64, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_uint64, ctypes.c_uint64,
+                            ERROR_P, ctypes.c_void_p)
+NET_LISTEN = ctypes.CFUNCTYPE(ctypes.c_void_p, ctypes.c_uint32, ctypes.c_uint16, ctypes.c_uint32, ctypes.c_void_p)
+NET_ACCEPT = ctypes.CFUNCTYPE(ctypes.c_void_p, ctypes.c_void_p, ctypes.POINTER(ctypes.c_uint32),
+                              ctypes.POINTER(ctypes.c_uint16), ctypes.c_uint64, ERROR_P, ctypes.c_void_p)
+NET_LOCALADDRESS = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(ctypes.c_uint32),
+                                    ctypes.POINTER(ctypes.c_uint16), ERROR_P, ctypes.c_void_p)
+NO_TIMEOUT = 2 ** 64 - 1
+
+
+class NetCallbacks(ctypes.Structure):
+    _fields_ = [("connect", NET_CONNECT), ("close", NET_CLOSE), ("read", NET_READ), ("write", NET_READ),
+                ("listen", NET_LISTEN), ("accept", NET_ACCEPT), ("localaddress", NET_LOCALADDRESS)]
+
+
+class PythonSockets:
+    """The seven network callbacks over Python sockets; handles are numbers
+    of a table. Records the connects and the handles still open."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.sockets = {}
+        self.next = 1
+        self.connects = []
+        self.listened = []
+        self.table = NetCallbacks(NET_CONNECT(self.connect), NET_CLOSE(self.close), NET_READ(self.read),
+                                  NET_READ(self.write), NET_LISTEN(self.listen), NET_ACCEPT(self.accept),
+                                  NET_LOCALADDRESS(self.localaddress))
+
+    def add(self, sock):
+        with self.lock:
+            handle = self.next
+            self.next += 1
+            self.sockets[handle] = sock
+            return handle
+
+    def get(self, handle):
+        with self.lock:
+            return self.sockets[handle]
+
+    @staticmethod
+    def fail(error, message, e):
+        error[0] = 2 if isinstance(e, socket.timeout) else 1
+        ctypes.memmove(message, str(e).encode()[:1000] + b"\0", len(str(e).encode()[:1000]) + 1)
+
+    @staticmethod
+    def seconds(timeout):
+        return None if timeout == NO_TIMEOUT else timeout / 1000.0
+
+    def connect(self, ip, port, timeout, error, message):
+        address = socket.inet_ntoa(ip.to_bytes(4, "big"))
+        with self.lock:
+            self.connects.append((address, port))
+        try:
+            return self.add(socket.create_connection((address, port), timeout=self.seconds(timeout)))
+        except OSError as e:
+            self.fail(error, message, e)
+            return None
+
+    def close(self, handle, message):
+        with self.lock:
+            sock = self.sockets.pop(handle)
+        sock.close()
+        return 1
+
+    def read(self, handle, buffer, length, timeout, error, message):
+        sock = self.get(handle)
+        try:
+            sock.settimeout(self.seconds(timeout))
+            data = sock.recv(min(length, 65536))
+        except OSError as e:
+            self.fail(error, message, e)
+            return -1
+        ctypes.memmove(buffer, data, len(data))
+        return len(data)
+
+    def write(self, handle, buffer, length, timeout, error, message):
+        sock = self.get(handle)
+        try:
+            sock.settimeout(self.seconds(timeout))
+            return sock.send(ctypes.string_at(buffer, length))
+        except OSError as e:
+            self.fail(error, message, e)
+            return -1
+
+    def listen(self, ip, port, backlog, message):
+        sock = socket.socket()
+        sock.bind((socket.inet_ntoa(ip.to_bytes(4, "big")), port))
+        sock.listen(backlog)
+        with self.lock:
+            self.listened.append(sock.getsockname())
+        return self.add(sock)
+
+    def accept(self, listener, ip, port, timeout, error, message):
+        sock = self.get(listener)
+        try:
+            sock.settimeout(self.seconds(timeout))
+            accepted, (address, remote) = sock.accept()
+        except OSError as e:
+            self.fail(error, message, e)
+            return None
+        ip[0] = int.from_bytes(socket.inet_aton(address), "big")
+        port[0] = remote
+        return self.add(accepted)
+
+    def localaddress(self, listener, ip, port, error, message):
+        address, bound = self.get(listener).getsockname()
+        ip[0] = int.from_bytes(socket.inet_aton(address), "big")
+        port[0] = bound
+        return 1
+
+
+class FakeServer:
+    """fake_svdb_server.py of the client tests with keys made by openssl."""
+
+    def __init__(self, directory):
+        self.directory = directory
+        for command in ("openssl genrsa -out server.pem 2048",
+                        "openssl rsa -in server.pem -RSAPublicKey_out -outform DER -out server-public.der",
+                        "openssl genrsa -out client.pem 2048",
+                        "openssl rsa -in client.pem -traditional -outform DER -out client.der",
+                        "openssl rsa -in client.pem -pubout -out client-public.pem"):
+            subprocess.run(command, shell=True, check=True, cwd=directory, capture_output=True)
+        script = os.path.join(os.path.dirname(HEADER), "..", "..", "..", "libraries", "libsvproto", "tests",
+                              "fake_svdb_server.py")
+        self.log = os.path.join(directory, "server.log")
+        self.process = subprocess.Popen(
+            ["/usr/bin/python3", script, "--server-key", os.path.join(directory, "server.pem"),
+             "--client-key", os.path.join(directory, "client-public.pem"), "--log", self.log],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        line = self.process.stdout.readline().decode()
+        if not line.startswith("PORT "):
+            self.stop()
+            raise unittest.SkipTest("the fake server did not start (pycryptodome missing?)")
+        self.port = int(line.split()[1])
+
+    def key(self, name):
+        with open(os.path.join(self.directory, name), "rb") as f:
+            return f.read()
+
+    def lines(self, prefix):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log) as f:
+            return [line for line in f.read().splitlines() if line.startswith(prefix)]
+
+    def stop(self):
+        self.process.stdin.close()
+        self.process.stdout.close()
+        self.process.kill()
+        self.process.wait(20)
 
 
 class Svdb(ctypes.Structure):
@@ -48,6 +209,10 @@ sdk.sv_config_getErrorString.argtypes = [ctypes.c_void_p]
 sdk.sv_engine_create.restype = ctypes.c_void_p
 sdk.sv_engine_create.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int32), ctypes.c_char_p, ctypes.c_uint32]
 sdk.sv_engine_destroy.argtypes = [ctypes.c_void_p]
+sdk.sv_engine_update.argtypes = [ctypes.c_void_p]
+sdk.sv_config_setNetCallbacks.argtypes = [ctypes.c_void_p, NetCallbacks]
+sdk.sv_config_setSvdbKeys.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t, ctypes.c_char_p,
+                                      ctypes.c_size_t]
 
 
 def closed_port():
@@ -139,6 +304,41 @@ class CtypesHost(unittest.TestCase):
                     if level == 3 and text == b"There are no Svdb keys configured"]
         self.assertEqual(sorted((i + 1, idents[i]) for i in range(4)), sorted(warnings))
         self.assertNotIn(threading.main_thread().ident, idents)
+
+    def test_network_callbacks_carry_every_connection(self):
+        with tempfile.TemporaryDirectory(prefix="tamrix-sdk-ctypes-") as directory:
+            server = FakeServer(directory)
+            try:
+                sockets = PythonSockets()
+                config = usable_config(directory)
+                sdk.sv_config_clearSvdbs(config)
+                sdk.sv_config_addSvdb(config, b"127.0.0.1", server.port, 10)
+                client, public = server.key("client.der"), server.key("server-public.der")
+                self.assertEqual(0, sdk.sv_config_setSvdbKeys(config, client, len(client), public, len(public)))
+                self.assertEqual(0, sdk.sv_config_setNetCallbacks(config, sockets.table))
+                code = ctypes.c_int32(-1)
+                engine = sdk.sv_engine_create(config, ctypes.byref(code), None, 0)
+                sdk.sv_config_destroy(config)
+                self.assertTrue(engine, code.value)
+                self.assertEqual(0, sdk.sv_engine_update(engine))
+                sdk.sv_engine_destroy(engine)
+                # Every connection went through the callbacks: to the server,
+                # or to the pool's own wake-up pair on 127.0.0.1; and every
+                # handle was closed again.
+                to_server = [c for c in sockets.connects if c == ("127.0.0.1", server.port)]
+                self.assertTrue(to_server)
+                for connect in sockets.connects:
+                    self.assertIn(connect, [("127.0.0.1", server.port)] + sockets.listened)
+                self.assertEqual({}, sockets.sockets)
+                deadline = time.time() + 20
+                while len(server.lines("REQUEST")) < 1 and time.time() < deadline:
+                    time.sleep(0.05)
+                self.assertEqual(1, len([line for line in server.lines("REQUEST") if line.split()[2] == "18"]))
+                # Sessions over callbacks are not reused: one handshake each.
+                self.assertEqual(len(server.lines("REQUEST")), len(server.lines("CONNECT")))
+                self.assertEqual(len(to_server), len(server.lines("CONNECT")))
+            finally:
+                server.stop()
 
 
 if __name__ == "__main__":
