@@ -1,5 +1,6 @@
 #include "main/ProductionFactory.h"
 
+#include "config/Config.h"
 #include "fridge/FridgeModule.h"
 #include "ldap/LdapModule.h"
 #include "libdebug/Assert.h"
@@ -10,9 +11,13 @@
 #include "main/SmtpOutKind.h"
 #include "main/ArbiterKind.h"
 #include "mgmt/FridgeRecord.h"
+#include "smtpin/ProtocolFactory.h"
+#include "smtpin/SmtpInModule.h"
 #include "smtpout/SmtpOutModule.h"
 #include "snmp/SnmpModule.h"
+#include "velocitor/VelocitorModule.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace tamrix {
@@ -40,6 +45,58 @@ class LdapKind : public KindOf<QueryKind, ldap::LdapModule> {
 public:
     using KindOf::KindOf;
     policy::Factory& factory() override { return m_module.factory(); }
+};
+
+class PolicyServiceKind : public KindOf<QueryKind, velocitor::VelocitorModule> {
+public:
+    using KindOf::KindOf;
+    policy::Factory& factory() override { return m_module.factory(); }
+};
+
+class InboundKind : public KindOf<SmtpInKind, smtpin::SmtpInModule> {
+public:
+    using KindOf::KindOf;
+    using KindOf::shutdown;
+    void shutdown(server::ShutdownMode mode) override { m_module.shutdown(mode); }
+    bool isAlive() const override { return m_module.isAlive(); }
+    std::uint32_t errors() const override
+    {
+        const int found = m_module.errors();
+        return found > 0 ? static_cast<std::uint32_t>(found) : 0;
+    }
+    void setArbiter(arbiter::ArbiterProxy& proxy) override { m_module.setArbiter(proxy); }
+    void setSmtpOut(smtpout::SmtpOutProxy& proxy) override { m_module.setSmtpOut(proxy); }
+    void setLocalDomainQuery(base::SharedPtr<policy::LocalDomainQuery> query) override
+    {
+        m_module.setLocalDomainQuery(std::move(query));
+    }
+    void setRecipientQuery(base::SharedPtr<policy::RecipientQuery> query) override
+    {
+        m_module.setRecipientQuery(std::move(query));
+    }
+    void setBlacklistQuery(base::SharedPtr<policy::BlacklistQuery> query) override
+    {
+        m_module.setBlacklistQuery(std::move(query));
+    }
+    void setBatvPolicyQuery(base::SharedPtr<policy::BatvPolicyQuery> query) override
+    {
+        m_module.setBatvPolicyQuery(std::move(query));
+    }
+    void setTlsPolicyQuery(base::SharedPtr<policy::TlsPolicyQuery> query) override
+    {
+        m_module.setTlsPolicyQuery(std::move(query));
+    }
+    void setCertificateQuery(base::SharedPtr<policy::CertificateQuery> query) override
+    {
+        m_module.setCertificateQuery(std::move(query));
+    }
+
+    // The module a successor takes the listening sockets from.
+    static const smtpin::SmtpInModule* moduleOf(const SmtpInKind* kind)
+    {
+        const InboundKind* inbound = dynamic_cast<const InboundKind*>(kind);
+        return inbound ? &inbound->m_module : nullptr;
+    }
 };
 
 class RelayKind : public KindOf<SmtpOutKind, smtpout::SmtpOutModule> {
@@ -77,10 +134,10 @@ base::SharedPtr<common::Module> ProductionFactory::createSnmp(const snmp::SnmpCo
         new snmp::SnmpModule(config, log, mgmt, dynamic_cast<const snmp::SnmpModule*>(predecessor)));
 }
 
-base::SharedPtr<QueryKind> ProductionFactory::createVelocitor(const velocitor::VelocitorConfig&, const log::Log&,
-                                                              const policy::Features&)
+base::SharedPtr<QueryKind> ProductionFactory::createVelocitor(const velocitor::VelocitorConfig& config,
+                                                              const log::Log& log, const policy::Features& features)
 {
-    unavailable("Velocitor");
+    return base::SharedPtr<QueryKind>(new PolicyServiceKind(config, log, features));
 }
 
 base::SharedPtr<QueryKind> ProductionFactory::createLdap(const ldap::LdapConfig& config, const log::Log& log)
@@ -88,10 +145,13 @@ base::SharedPtr<QueryKind> ProductionFactory::createLdap(const ldap::LdapConfig&
     return base::SharedPtr<QueryKind>(new LdapKind(config, log));
 }
 
-base::SharedPtr<SmtpInKind> ProductionFactory::createSmtpIn(mgmt::MgmtModule&, const log::Log&,
-                                                            const config::Config&, const SmtpInKind*)
+base::SharedPtr<SmtpInKind> ProductionFactory::createSmtpIn(mgmt::MgmtModule& mgmt, const log::Log& log,
+                                                            const config::Config& config,
+                                                            const SmtpInKind* predecessor)
 {
-    unavailable("SMTP server");
+    const bool reloadTls = smtpin::ProtocolFactory::mayReloadTls(config.general.alwaysReload, config.daemon);
+    return base::SharedPtr<SmtpInKind>(
+        new InboundKind(mgmt, log, config.smtpin, reloadTls, InboundKind::moduleOf(predecessor)));
 }
 
 base::SharedPtr<base::Virtual> ProductionFactory::createEngine(const sdkpp::Config&)

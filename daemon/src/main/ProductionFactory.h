@@ -1,8 +1,9 @@
-// The module factory of the program: the real SNMP, LDAP, relay and fridge
-// modules. The kinds still to come (velocitor, SMTP-in, spam engine,
+// The module factory of the program: the real SNMP, velocitor, LDAP,
+// SMTP-in, relay and fridge modules. The kinds still to come (spam engine,
 // arbiter, reprocessor) fail their create operation with "<kind> module
 // not available in this build", so a daemon needing them fails its start-up
-// with that text instead of running half-built.
+// with that text instead of running half-built. A successor's SMTP-in
+// module takes over the listening sockets of its predecessor's.
 #pragma once
 
 #include "main/ModuleFactory.h"

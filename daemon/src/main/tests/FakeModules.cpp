@@ -146,6 +146,11 @@ private:
 class FakeSmtpIn : public FakeOf<SmtpInKind> {
 public:
     using FakeOf::FakeOf;
+    ~FakeSmtpIn() override
+    {
+        m_state.localDomains.reset();
+        m_state.recipients.reset();
+    }
     using FakeOf::shutdown;
     void shutdown(server::ShutdownMode mode) override
     {
@@ -163,8 +168,11 @@ public:
     }
     void setArbiter(arbiter::ArbiterProxy&) override {}
     void setSmtpOut(smtpout::SmtpOutProxy&) override {}
-    void setLocalDomainQuery(base::SharedPtr<policy::LocalDomainQuery>) override {}
-    void setRecipientQuery(base::SharedPtr<policy::RecipientQuery>) override {}
+    void setLocalDomainQuery(base::SharedPtr<policy::LocalDomainQuery> query) override
+    {
+        m_state.localDomains = query;
+    }
+    void setRecipientQuery(base::SharedPtr<policy::RecipientQuery> query) override { m_state.recipients = query; }
     void setBlacklistQuery(base::SharedPtr<policy::BlacklistQuery>) override {}
     void setBatvPolicyQuery(base::SharedPtr<policy::BatvPolicyQuery>) override {}
     void setTlsPolicyQuery(base::SharedPtr<policy::TlsPolicyQuery>) override {}
@@ -232,6 +240,12 @@ public:
 class FakeArbiter : public FakeOf<ArbiterKind> {
 public:
     using FakeOf::FakeOf;
+    ~FakeArbiter() override
+    {
+        m_state.features.reset();
+        m_state.mailActions.reset();
+        m_state.ipBlocks.reset();
+    }
     bool isAlive() const override { return m_state.alive; }
     arbiter::ArbiterProxy& proxy() override { return m_proxy; }
 
@@ -351,6 +365,10 @@ base::SharedPtr<ArbiterKind> FakeFactory::createArbiter(const Disposition& dispo
     creating("arbiter");
     const std::string module = made("arbiter", disposition.log);
     arbiterFridges[module] = &disposition.fridge;
+    FakeState& given = state(module);
+    given.features = disposition.features;
+    given.mailActions = disposition.mailActions;
+    given.ipBlocks = disposition.ipBlocks;
     return base::SharedPtr<ArbiterKind>(new FakeArbiter(calls, module, state(module)));
 }
 

@@ -22,6 +22,13 @@ namespace log {
 class Sink;
 }
 namespace sorvane {
+namespace policy {
+class FeatureQuery;
+class IpBlockQuery;
+class LocalDomainQuery;
+class MailActionQuery;
+class RecipientQuery;
+} // namespace policy
 namespace test {
 
 class CallLog {
@@ -44,6 +51,13 @@ struct FakeState {
     // Non-empty: the failure text of the call.
     std::string failStart;
     std::string failWait;
+    // The queries the module was handed, kept while it lives, so that a test
+    // can ask those a real query module made.
+    base::SharedPtr<policy::LocalDomainQuery> localDomains;
+    base::SharedPtr<policy::RecipientQuery> recipients;
+    base::SharedPtr<policy::FeatureQuery> features;
+    base::SharedPtr<policy::MailActionQuery> mailActions;
+    base::SharedPtr<policy::IpBlockQuery> ipBlocks;
 };
 
 class FakeFactory : public ModuleFactory {
