@@ -66,7 +66,8 @@ bool GifDecoder::switchToNextPage()
 
 IndexedImage* GifDecoder::getImage()
 {
-    if (!m_pageTried && !m_image.get()) {
+    // switchToNextPage answers true once past the last frame.
+    if (!m_pageTried && !m_image.get() && m_currentPage < m_framesDetails.size()) {
         m_pageTried = true;
         m_image.reset(getFrame(m_currentPage));
     }

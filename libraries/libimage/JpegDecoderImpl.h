@@ -7,7 +7,9 @@
 // Limits: libjpeg may use at most MAX_JPEG_MEMORY (a progressive image
 // needs its whole coefficient buffer; beyond the limit the run fails), and
 // at most MAX_JPEG_SCANS scans are read, since each scan of a progressive
-// image walks the whole coefficient buffer again.
+// image walks the whole coefficient buffer again: some 10 ms for the two
+// million blocks the memory limit allows, even for a scan of ten bytes.
+// Encoders write about ten scans.
 #pragma once
 
 #include "libimage/ImageInfo.h"
@@ -26,7 +28,7 @@ class JpegProcessor;
 class JpegDecoderImpl {
 public:
     static constexpr long MAX_JPEG_MEMORY = 256L * 1024 * 1024;
-    static constexpr int MAX_JPEG_SCANS = 1000;
+    static constexpr int MAX_JPEG_SCANS = 100;
 
     static bool isJpegStream(const unsigned char* data, unsigned long size);
     // Null after a report when the header cannot be read. maxMemory

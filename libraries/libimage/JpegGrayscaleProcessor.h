@@ -16,7 +16,6 @@ public:
 
     // JpegProcessor
     bool setDecompressParams(jpeg_decompress_struct* cinfo) override;
-    bool beforeRead(jpeg_decompress_struct*) override { return true; }
     JSAMPARRAY getFirstScanline() override;
     JSAMPARRAY getNextScanline(JSAMPARRAY row) override;
     IndexedImage* getImage() override;

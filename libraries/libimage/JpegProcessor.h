@@ -18,7 +18,6 @@ class IndexedImage;
 class JpegProcessor : public base::Virtual {
 public:
     virtual bool setDecompressParams(jpeg_decompress_struct* cinfo) = 0;
-    virtual bool beforeRead(jpeg_decompress_struct* cinfo) = 0;
     // The row array for libjpeg's first row, or null.
     virtual JSAMPARRAY getFirstScanline() = 0;
     // Converts the row just delivered; the array for the next, or null.

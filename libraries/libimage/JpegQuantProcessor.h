@@ -57,8 +57,6 @@ public:
         return true;
     }
 
-    bool beforeRead(jpeg_decompress_struct*) override { return true; }
-
     JSAMPARRAY getFirstScanline() override
     {
         if (!m_img.get() || !m_buffer)

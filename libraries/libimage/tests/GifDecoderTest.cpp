@@ -342,8 +342,9 @@ TEST(GifDecoderTest, SecondFrameCutInItsDataDecodesAsFarAsItGoes)
     EXPECT_GT(image->getNrCorrectScanLines(), 0);
     EXPECT_LT(image->getNrCorrectScanLines(), 2000);
     EXPECT_EQ(1, handler.count(ImgErr::ERR_UNEXPECTED_EOF, ImgErr::TYPE_ERROR));
-    // After the last page once more true, then false.
+    // After the last page once more true, with no image there, then false.
     EXPECT_TRUE(decoder->switchToNextPage());
+    EXPECT_EQ(nullptr, decoder->getImage());
     EXPECT_FALSE(decoder->switchToNextPage());
 }
 

@@ -16,6 +16,7 @@
 #include "libsvproto/Uri.h"
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tamrix {
@@ -76,9 +77,14 @@ std::string getBaseUrl(const html::Tree& tree)
     return node->type() == html::BASE ? node->attribute("href") : std::string();
 }
 
-void addLinkToResult(const std::string& value, const HtmlLinkParser& linkParser, ConverterResult& result)
+// Split copies of an element share its attribute values (the same strings),
+// so a value already taken adds nothing: the result's links are a set, and
+// the same value gives the same link. Taking it once per copy would parse
+// a megabyte "href" 40,000 times.
+void addLinkToResult(const std::string& value, const HtmlLinkParser& linkParser, ConverterResult& result,
+                     std::unordered_set<const std::string*>& linkValues)
 {
-    if (value.empty() || result.links().size() >= HtmlConverter::MAX_LINKS)
+    if (value.empty() || result.links().size() >= HtmlConverter::MAX_LINKS || !linkValues.insert(&value).second)
         return;
     bool mailto = false;
     const std::string link = linkParser.parse(value, mailto);
@@ -87,41 +93,9 @@ void addLinkToResult(const std::string& value, const HtmlLinkParser& linkParser,
     result.addLink(svproto::Uri(mailto ? svproto::URI_TYPE_EMAIL : svproto::URI_TYPE_WEB, link));
 }
 
-// The copy shares the parser's node counter and is walked without
-// recursion: the parent of the node being copied is always known.
-void copyTree(const html::Tree& source, html::Tree& copy)
-{
-    const HtmlNode* node = source.firstChild;
-    html::Tree::node_base_type* copyParent = &copy;
-    while (node) {
-        HtmlNode* made =
-            copy.append(html::Tree::iterator(&copy, copyParent == &copy ? nullptr : static_cast<HtmlNode*>(copyParent)),
-                        node->value)
-                .node();
-        if (node->firstChild) {
-            copyParent = made;
-            node = node->firstChild;
-            continue;
-        }
-        while (node && !node->next) {
-            if (node->parent == &source) {
-                node = nullptr;
-                break;
-            }
-            node = static_cast<const HtmlNode*>(node->parent);
-            copyParent = static_cast<HtmlNode*>(copyParent)->parent;
-        }
-        if (node)
-            node = node->next;
-    }
-}
-
 HtmlLinkParserFlags allLinkParserFlags()
 {
-    HtmlLinkParserFlags flags;
-    for (int bit = 0; bit < 32; ++bit)
-        flags.set(static_cast<HtmlLinkParserFlag>(bit));
-    return flags;
+    return ~HtmlLinkParserFlags();
 }
 
 const HtmlNode* leftmostLeaf(const HtmlNode* node)
@@ -146,10 +120,9 @@ void HtmlConverter::convert(const IoBuffer& input, ConverterResult& result) cons
     base::SharedPtr<MemoryIoBuffer> output = createBuffer(size);
     try {
         html::DocumentParser parser;
-        const html::Tree& parsed = parser.parse(bytes, size);
-        // Released before the parser, whose allocator is the counter's last holder.
-        html::Tree tree(parser.allocator());
-        copyTree(parsed, tree);
+        // The parser's own tree, valid while the parser lives: the style
+        // pass stores into its nodes.
+        html::Tree& tree = parser.parse(bytes, size);
 
         HtmlLinkParser linkParser(dynamicVariables().get(sdkbase::DYNAMIC_LINKS_TLD_REGEX),
                                   m_rawLinks ? HtmlLinkParserFlags() : allLinkParserFlags());
@@ -178,10 +151,11 @@ void HtmlConverter::extract(const html::Tree& tree, MemoryIoBuffer& output, Conv
 {
     int iframes = 0;
     std::vector<const std::string*> scriptTexts;
+    std::unordered_set<const std::string*> linkValues;
     const HtmlNode* node = tree.firstChild ? leftmostLeaf(tree.firstChild) : nullptr;
     while (node) {
         const HtmlNode* parent = node->parent == &tree ? nullptr : static_cast<const HtmlNode*>(node->parent);
-        extract(*node, parent, output, result, linkParser, secondPass);
+        extract(*node, parent, output, result, linkParser, secondPass, linkValues);
         if (node->value.type() == html::IFRAME)
             ++iframes;
         else if (node->value.type() == html::PCDATA && parent && parent->value.type() == html::SCRIPT)
@@ -200,7 +174,7 @@ void HtmlConverter::extract(const html::Tree& tree, MemoryIoBuffer& output, Conv
 
 void HtmlConverter::extract(const html::Tree::node_type& node, const html::Tree::node_type* parent,
                             MemoryIoBuffer& output, ConverterResult& result, const HtmlLinkParser& linkParser,
-                            bool secondPass) const
+                            bool secondPass, std::unordered_set<const std::string*>& linkValues) const
 {
     const html::Node& value = node.value;
     switch (value.type()) {
@@ -249,13 +223,13 @@ void HtmlConverter::extract(const html::Tree::node_type& node, const html::Tree:
         break;
     case html::A:
     case html::AREA:
-        addLinkToResult(value.attribute("href"), linkParser, result);
+        addLinkToResult(value.attribute("href"), linkParser, result, linkValues);
         break;
     case html::FRAME:
     case html::IFRAME:
     case html::IMG:
     case html::SCRIPT:
-        addLinkToResult(value.attribute("src"), linkParser, result);
+        addLinkToResult(value.attribute("src"), linkParser, result, linkValues);
         break;
     case html::PCDATA: {
         const html::NodeType parentType = parent ? parent->value.type() : html::DOCUMENT;

@@ -9,12 +9,11 @@
 //
 // Bounds: the tree builder's nesting and node limits; past them the output
 // is the input's bytes unchanged, without links or DANGEROUS_IFRAME. At most
-// MAX_LINKS links per part come from this converter. The tree copy, the
-// style pass and the text walk follow the tree's links without recursion,
-// so the depth of a document costs no stack. The tree builder's node
-// counter is back at 0 after every conversion, thrown or not. Other
-// failures (an undefined or broken DYNAMIC_LINKS_TLD_REGEX, memory) are
-// thrown.
+// MAX_LINKS links per part come from this converter. The style pass and
+// the text walk follow the tree's links without recursion, so the depth of
+// a document costs no stack. The tree builder's node counter is back at 0
+// after every conversion, thrown or not. Other failures (an undefined or
+// broken DYNAMIC_LINKS_TLD_REGEX, memory) are thrown.
 #pragma once
 
 #include "libbase/SharedPtr.h"
@@ -23,6 +22,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_set>
 
 namespace tamrix {
 namespace converter {
@@ -51,8 +52,10 @@ public:
                  const HtmlLinkParser& linkParser, bool secondPass) const;
 
 private:
+    // linkValues: the link attributes already taken by this walk.
     void extract(const html::Tree::node_type& node, const html::Tree::node_type* parent, MemoryIoBuffer& output,
-                 ConverterResult& result, const HtmlLinkParser& linkParser, bool secondPass) const;
+                 ConverterResult& result, const HtmlLinkParser& linkParser, bool secondPass,
+                 std::unordered_set<const std::string*>& linkValues) const;
     base::SharedPtr<MemoryIoBuffer> createBuffer(std::uint64_t size) const;
 
     const bool m_rawLinks;

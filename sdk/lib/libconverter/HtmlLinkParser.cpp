@@ -84,11 +84,13 @@ std::string HtmlLinkParser::parse(const std::string& value, bool& mailto) const
     if (link.empty())
         return std::string();
 
-    if (m_flags.isSet(REBASE_RELATIVE) && relative)
+    const bool rebased = m_flags.isSet(REBASE_RELATIVE) && relative;
+    if (rebased)
         link = rebase(link);
-    else if (m_flags.isSet(SKIP_BROKEN) && isBroken(link))
-        return std::string();
+    // Before the domain search, whose cost grows with the link's length.
     if (link.size() > MAX_LINK_LENGTH)
+        return std::string();
+    if (!rebased && m_flags.isSet(SKIP_BROKEN) && isBroken(link))
         return std::string();
     return link;
 }

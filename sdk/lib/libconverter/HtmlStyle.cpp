@@ -6,6 +6,8 @@
 
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 namespace tamrix {
 namespace converter {
@@ -30,23 +32,54 @@ const StyleNode* styleParentOf(const html::Tree& tree, const StyleNode* node)
     return node->parent == &tree ? nullptr : static_cast<const StyleNode*>(node->parent);
 }
 
-void setIfForegroundColor(const html::Node& node, const char* attribute, css::Style& style)
+// Split copies of an element share its attribute values (the same strings
+// of one map), so each distinct value is read once per document and its
+// result reused per copy: a megabyte "style", "class", "id" or colour on
+// 40,000 copies would otherwise be read 40,000 times. Keyed by the value's
+// address, which stays valid while the tree is unchanged.
+struct SharedAttributeResults {
+    // What a "style" value sets; nothing when it does not parse.
+    std::unordered_map<const std::string*, css::Style> inlineStyles;
+    // The sheet's entry for an "id" or "class" value, else null.
+    std::unordered_map<const std::string*, const css::Style*> sheetEntries;
+    // Whether a colour value parses, and its colour.
+    std::unordered_map<const std::string*, std::pair<bool, css::RgbColor>> colors;
+};
+
+// False when the attribute is absent or its value does not parse.
+bool sharedAttributeColor(const html::Node& node, const char* attribute, SharedAttributeResults& shared,
+                          css::RgbColor& color)
 {
     const std::string& value = node.attribute(attribute);
+    if (value.empty())
+        return false;
+    auto found = shared.colors.find(&value);
+    if (found == shared.colors.end()) {
+        css::RgbColor parsed;
+        const bool valid = css::parseRgbColor(value, parsed);
+        found = shared.colors.emplace(&value, std::make_pair(valid, parsed)).first;
+    }
+    color = found->second.second;
+    return found->second.first;
+}
+
+void setIfForegroundColor(const html::Node& node, const char* attribute, SharedAttributeResults& shared,
+                          css::Style& style)
+{
     css::RgbColor color;
-    if (!value.empty() && css::parseRgbColor(value, color))
+    if (sharedAttributeColor(node, attribute, shared, color))
         style.setForegroundColor(color);
 }
 
-void setIfBackgroundColor(const html::Node& node, const char* attribute, css::Style& style)
+void setIfBackgroundColor(const html::Node& node, const char* attribute, SharedAttributeResults& shared,
+                          css::Style& style)
 {
-    const std::string& value = node.attribute(attribute);
     css::RgbColor color;
-    if (!value.empty() && css::parseRgbColor(value, color))
+    if (sharedAttributeColor(node, attribute, shared, color))
         style.setBackgroundColor(color);
 }
 
-void applyPresentation(const html::Node& node, bool nested, css::Style& style)
+void applyPresentation(const html::Node& node, bool nested, SharedAttributeResults& shared, css::Style& style)
 {
     switch (node.type()) {
     case html::BIG:
@@ -59,11 +92,11 @@ void applyPresentation(const html::Node& node, bool nested, css::Style& style)
         style.setFontSize(nested ? 1 : 2);
         break;
     case html::BODY:
-        setIfForegroundColor(node, "text", style);
-        setIfBackgroundColor(node, "bgcolor", style);
+        setIfForegroundColor(node, "text", shared, style);
+        setIfBackgroundColor(node, "bgcolor", shared, style);
         break;
     case html::FONT: {
-        setIfForegroundColor(node, "color", style);
+        setIfForegroundColor(node, "color", shared, style);
         const std::string& value = node.attribute("size");
         short size = 0;
         if (!value.empty() && css::parseNumericFontSize(value, size))
@@ -74,7 +107,7 @@ void applyPresentation(const html::Node& node, bool nested, css::Style& style)
     case html::TD:
     case html::TH:
     case html::TR:
-        setIfBackgroundColor(node, "bgcolor", style);
+        setIfBackgroundColor(node, "bgcolor", shared, style);
         break;
     default:
         break;
@@ -83,20 +116,31 @@ void applyPresentation(const html::Node& node, bool nested, css::Style& style)
 
 // A "style" attribute that does not parse is ignored whole, also what it
 // read before the failure.
-void applyStyleAttribute(const html::Node& node, css::Style& style)
+css::Style readStyleAttribute(const std::string& text)
 {
-    const std::string& text = node.attribute("style");
-    if (text.empty())
-        return;
     static const std::set<std::string> USED = {"color", "background", "background-color",
                                                "font",  "font-size",  "float"};
     css::PropertyMap properties;
     try {
         css::readProperties(text, properties, USED);
     } catch (const io::IoException&) {
-        return;
+        return css::Style();
     }
+    css::Style style;
     css::mergeProperties(properties, style);
+    return style;
+}
+
+void applyStyleAttribute(const html::Node& node, SharedAttributeResults& shared, css::Style& style)
+{
+    const std::string& text = node.attribute("style");
+    if (text.empty())
+        return;
+    auto found = shared.inlineStyles.find(&text);
+    if (found == shared.inlineStyles.end())
+        found = shared.inlineStyles.emplace(&text, readStyleAttribute(text)).first;
+    // What the declarations set replaces the presentational values.
+    style.overlay(found->second);
 }
 
 void mergeSheetEntry(const css::StyleMap& sheet, const std::string& selector, css::Style& style)
@@ -106,16 +150,29 @@ void mergeSheetEntry(const css::StyleMap& sheet, const std::string& selector, cs
         style.merge(found->second);
 }
 
-void applyStylesheet(const html::Node& node, const css::StyleMap& sheet, css::Style& style)
+void mergeSharedSheetEntry(const css::StyleMap& sheet, const std::string& prefix, const std::string& value,
+                           SharedAttributeResults& shared, css::Style& style)
+{
+    auto found = shared.sheetEntries.find(&value);
+    if (found == shared.sheetEntries.end()) {
+        const css::StyleMap::const_iterator entry = sheet.find(prefix + base::ascii::lowercase(value));
+        found = shared.sheetEntries.emplace(&value, entry == sheet.end() ? nullptr : &entry->second).first;
+    }
+    if (found->second)
+        style.merge(*found->second);
+}
+
+void applyStylesheet(const html::Node& node, const css::StyleMap& sheet, SharedAttributeResults& shared,
+                     css::Style& style)
 {
     if (sheet.empty())
         return;
     const std::string& id = node.attribute("id");
     if (!id.empty())
-        mergeSheetEntry(sheet, "#" + base::ascii::lowercase(id), style);
+        mergeSharedSheetEntry(sheet, "#", id, shared, style);
     const std::string& classes = node.attribute("class");
     if (!classes.empty())
-        mergeSheetEntry(sheet, "." + base::ascii::lowercase(classes), style);
+        mergeSharedSheetEntry(sheet, ".", classes, shared, style);
     const css::StyleMap::const_iterator tag = sheet.find(base::ascii::lowercase(html::Node::typeToName(node.type())));
     if (tag != sheet.end())
         style.merge(tag->second);
@@ -149,6 +206,7 @@ void parseStylesheet(const html::Tree& tree, css::StyleMap& sheet)
 
 void applyStyle(html::Tree& tree, const css::StyleMap& sheet)
 {
+    SharedAttributeResults shared;
     for (html::Tree::iterator it = tree.begin(); it != tree.end(); ++it) {
         html::Node& node = *it;
         css::Style& style = node.customAttributes().set(STYLEINFO);
@@ -156,9 +214,9 @@ void applyStyle(html::Tree& tree, const css::StyleMap& sheet)
             continue;
         const StyleNode* parent = styleParentOf(tree, it.node());
         const bool nested = parent && parent->value.type() == node.type();
-        applyPresentation(node, nested, style);
-        applyStyleAttribute(node, style);
-        applyStylesheet(node, sheet, style);
+        applyPresentation(node, nested, shared, style);
+        applyStyleAttribute(node, shared, style);
+        applyStylesheet(node, sheet, shared, style);
         if (parent)
             style.merge(parent->value.customAttributes().get(STYLEINFO));
     }

@@ -1,4 +1,4 @@
-// The style of every element of the HTML converter's tree copy, which
+// The style of every element of the HTML converter's tree, which
 // decides whether its text is visible: foreground and background colour,
 // font size and float direction, taken in this order of precedence from the
 // "style" attribute, the presentational attributes and elements (FONT,

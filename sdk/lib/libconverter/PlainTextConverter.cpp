@@ -104,6 +104,7 @@ void PlainTextConverter::feed(simcode::BinarySimcodeCalculator& calculator, cons
         return;
     const std::int64_t minLines = dynamicVariables().get(sdkbase::DYNAMIC_SIMCODE_MIN_LINES);
     const std::int64_t maxEmptyLines = dynamicVariables().get(sdkbase::DYNAMIC_SIMCODE_MAX_EMPTY_LINES);
+    const std::int64_t maxWordLength = dynamicVariables().get(sdkbase::DYNAMIC_SIMCODE_MAX_WORD_LENGTH);
     std::int64_t lines = 0;
     std::int64_t emptyLines = 0;
     const unsigned char* position = first;
@@ -114,7 +115,7 @@ void PlainTextConverter::feed(simcode::BinarySimcodeCalculator& calculator, cons
         if (lineEnd != end)
             ++lineEnd;
         ++lines;
-        line(calculator, position, lineEnd, output);
+        line(calculator, position, lineEnd, maxWordLength, output);
         bool empty = true;
         for (const unsigned char* c = position; c != lineEnd && empty; ++c)
             empty = base::ascii::isSpace(*c);
@@ -130,9 +131,8 @@ void PlainTextConverter::feed(simcode::BinarySimcodeCalculator& calculator, cons
 }
 
 void PlainTextConverter::line(simcode::BinarySimcodeCalculator& calculator, const unsigned char* first,
-                              const unsigned char* end, MemoryIoBuffer* output) const
+                              const unsigned char* end, std::int64_t maxWordLength, MemoryIoBuffer* output) const
 {
-    const std::int64_t maxWordLength = dynamicVariables().get(sdkbase::DYNAMIC_SIMCODE_MAX_WORD_LENGTH);
     const unsigned char* position = first;
     while (position != end) {
         const unsigned char* gapEnd = position;

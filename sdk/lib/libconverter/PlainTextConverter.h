@@ -17,6 +17,7 @@
 #include "libconverter/Converter.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace tamrix {
 namespace simcode {
@@ -39,9 +40,10 @@ private:
     // The whole text, line by line, until the empty-line stop.
     void feed(simcode::BinarySimcodeCalculator& calculator, const unsigned char* first,
               const unsigned char* end, MemoryIoBuffer* output) const;
-    // One line, word by word; long words are left out.
+    // One line, word by word; words of maxWordLength bytes or more are left
+    // out.
     void line(simcode::BinarySimcodeCalculator& calculator, const unsigned char* first,
-              const unsigned char* end, MemoryIoBuffer* output) const;
+              const unsigned char* end, std::int64_t maxWordLength, MemoryIoBuffer* output) const;
     void consume(simcode::BinarySimcodeCalculator& calculator, const unsigned char* first,
                  const unsigned char* end, MemoryIoBuffer* output) const;
 

@@ -50,6 +50,9 @@ void scanRule(base::Tree<Node>& tree, base::Tree<Node>::iterator parent,
 void scanProperties(base::Tree<Node>& tree, base::Tree<Node>::iterator parent,
                     const std::string& text)
 {
+    // Charged before it is read: split copies of an element share a "style"
+    // value, and each copy's is read again.
+    ScanBudget::chargeText(text.size());
     ::tamrix::css::PropertyMap properties;
     try {
         ::tamrix::css::readProperties(text, properties);

@@ -7,8 +7,9 @@
 // declaration list, one PROPERTY node per distinct name in byte order (the
 // later declaration of a name wins), over what the plain-text pass makes of
 // its value. Bad CSS never fails: the rules and declarations read before
-// the grammar stopped are kept. Each node is charged to the thread's scan
-// budget (LimitExceeded when it is spent); tree failures pass through.
+// the grammar stopped are kept. Each node, and each declaration list's
+// text before it is read, is charged to the thread's scan budget
+// (LimitExceeded when it is spent); tree failures pass through.
 #pragma once
 
 #include "libbase/Tree.h"

@@ -1,21 +1,19 @@
 #include "libstructure/DeviceText.h"
 
-#include "libio/VectorDevice.h"
 #include "libio/Copy.h"
-
-#include <vector>
+#include "libio/StringDevice.h"
 
 namespace tamrix {
 namespace structure {
 
 std::string readDeviceText(io::Device& device)
 {
-    std::vector<unsigned char> bytes;
+    std::string text;
     {
-        io::VectorDevice sink(bytes, io::OpenMode(io::OPEN_WRITE));
+        io::StringDevice sink(text, io::OpenMode(io::OPEN_WRITE));
         io::copy(device, sink);
     }
-    return std::string(bytes.begin(), bytes.end());
+    return text;
 }
 
 } // namespace structure

@@ -111,7 +111,7 @@ void scanAttribute(StructureTree& tree, StructurePosition parent, const HtmlTree
 {
     // The const lookup: the modifying one would give a split copy a map of
     // its own.
-    const std::string value = htmlNode->attribute(name);
+    const std::string& value = htmlNode->attribute(name);
     if (value.empty() && BOOLEAN_ATTRIBUTES.count(name) == 0)
         return;
     ScanBudget::chargeNodes(1);

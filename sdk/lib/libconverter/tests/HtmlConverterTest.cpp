@@ -144,7 +144,7 @@ TEST(HtmlConverterTest, NodeCounterBackAtZeroAfterAThrow)
     HtmlConverter converter(false);
     kit.equip(converter);
     // The last request is the second pass's buffer, made while the parser's
-    // tree and its copy hold their nodes.
+    // tree holds its nodes.
     const std::string html = "<small><small>" + std::string(5000, 'x') + "</small></small>";
     EXPECT_EQ(std::string(5000, 'x') + "\n", outputOf(*kit.convert(converter, html)));
     const int requests = static_cast<int>(kit.manager.requests.size());

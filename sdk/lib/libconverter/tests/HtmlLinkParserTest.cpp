@@ -1,6 +1,7 @@
 // The link parser as the HTML converter uses it: with every flag, or with
 // none; each case a value and the page's base URL.
 #include "libconverter/HtmlLinkParser.h"
+#include "libhtml/tests/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -90,4 +91,23 @@ TEST(HtmlLinkParserTest, BaseTakesOnlyLinks)
     EXPECT_EQ("", parser.base());
     parser.setBase(BASE_HREF);
     EXPECT_EQ("www.base.com/dir", parser.base());
+}
+
+// A link past MAX_LINK_LENGTH is dropped before the domain search, whose
+// cost grows with the square of a link like this one up to the regex
+// library's match limit (some 80 ms each at 4 KB).
+TEST(HtmlLinkParserTest, LongLinkIsDroppedBeforeTheDomainSearch)
+{
+    HtmlLinkParser parser("[A-Za-z]{2,7}", everyFlag());
+    std::string value = "http://";
+    for (int label = 0; label < 2000; ++label)
+        value += "a.";
+    value += "abcdefg-";
+    const double start = html::test::cpuSeconds();
+    for (int round = 0; round < 50; ++round) {
+        bool mailto = true;
+        EXPECT_EQ("", parser.parse(value, mailto));
+        EXPECT_FALSE(mailto);
+    }
+    EXPECT_LT(html::test::cpuSeconds() - start, html::test::cpuBudget(1.0));
 }

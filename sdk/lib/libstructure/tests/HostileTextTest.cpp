@@ -4,6 +4,7 @@
 
 #include "libbase/tests/support/HeapCounter.h"
 #include "libbase/tests/support/RunOnStack.h"
+#include "libstructure/DeviceText.h"
 #include "libstructure/plain/Atoms.h"
 #include "libstructure/plain/Leaves.h"
 #include "libstructure/plain/Tokenize.h"
@@ -84,4 +85,18 @@ TEST(HostileTextTest, LargeTextsOnASmallStackWithBoundedHeap)
                   HOSTILE_HEAP_PER_BYTE * c.text.size() + HOSTILE_HEAP_BASE)
             << c.name;
     }
+}
+
+// A body is read straight into its string: through a vector and a copy,
+// the peak was twice the body (the vector's capacity and the string).
+TEST(HostileTextTest, BodyIsReadWithoutASecondCopy)
+{
+    const std::string body(8 * 1024 * 1024, 'x');
+    const base::SharedPtr<io::Device> device = structure::test::blockDevice(body, 64 * 1024);
+    const std::uint64_t before = test::heapInUse();
+    test::resetHeapPeak();
+    const std::string text = structure::readDeviceText(*device);
+    EXPECT_TRUE(text == body);
+    // The string's last doubling holds the old and the new buffer at once.
+    EXPECT_LT(test::heapPeak() - before, body.size() * 7 / 4);
 }

@@ -84,6 +84,13 @@ std::string copiedTitleWithinNodeLimit()
     return titleOverParagraphs(20000);
 }
 
+// Within the node limit, the copies' style values pass the text budget
+// before they are read as CSS: read per copy, they would be a gigabyte.
+std::string copiedStyle()
+{
+    return htmlMail("<b style=\"" + times("a:b;", 256 * 1024) + "\">" + times("<p></p>", 1000));
+}
+
 std::string copiedAttributes()
 {
     std::string open = "<b";
@@ -169,6 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileMail{"copiedTitle", copiedTitle, HTML_LIMIT},
                       HostileMail{"copiedTitleWithinNodeLimit", copiedTitleWithinNodeLimit,
                                   TEXT_LIMIT},
+                      HostileMail{"copiedStyle", copiedStyle, TEXT_LIMIT},
                       HostileMail{"copiedAttributes", copiedAttributes, NODE_LIMIT},
                       HostileMail{"groupedSelectors", groupedSelectors, ENDS},
                       HostileMail{"plainTokens", plainTokens, ENDS},

@@ -1,0 +1,76 @@
+// A progressive JPEG of a few bytes per scan whose every scan walks the
+// coefficients of the largest page: the scan limit keeps its CPU time
+// bounded, also when the file stays just within it.
+#include "libimage/IndexedImage.h"
+#include "libimage/JpegDecoderImpl.h"
+#include "RecordingHandler.h"
+#include "TestDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+#include <cstdio>
+#include <string>
+
+namespace tamrix {
+namespace image {
+namespace {
+
+// The limit of the hostile suites, for an optimised build.
+const double SCAN_LIMIT_CPU_SECONDS = 5.0;
+const int LARGEST_SIDE = 10000;
+
+double threadCpuSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// A grey progressive image of side x side whose scans carry no entropy
+// data: a DC scan, then AC scans of the whole band. libjpeg still walks
+// every block of each scan.
+std::string emptyScansJpeg(int side, int scans)
+{
+    const char hi = static_cast<char>(side >> 8);
+    const char lo = static_cast<char>(side & 0xFF);
+    std::string jpeg("\xFF\xD8", 2);
+    jpeg += std::string("\xFF\xDB\x00\x43\x00", 5) + std::string(64, '\x01');
+    jpeg += std::string("\xFF\xC2\x00\x0B\x08", 5) + hi + lo + hi + lo + std::string("\x01\x01\x11\x00", 4);
+    // DC and AC table 0: a single code of one bit.
+    for (const char tableClass : {'\x00', '\x10'})
+        jpeg += std::string("\xFF\xC4\x00\x14", 4) + tableClass + '\x01' + std::string(16, '\0');
+    jpeg += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x00\x00", 10);
+    for (int scan = 1; scan < scans; ++scan)
+        jpeg += std::string("\xFF\xDA\x00\x08\x01\x01\x00\x01\x3F\x00", 10);
+    return jpeg + std::string("\xFF\xD9", 2);
+}
+
+} // namespace
+
+TEST(JpegScanLimitTest, EmptyScansOverTheLargestPageStayWithinTheCpuBound)
+{
+    struct Case {
+        int scans;
+        int rows;
+    };
+    const Case cases[] = {{JpegDecoderImpl::MAX_JPEG_SCANS, LARGEST_SIDE}, {JpegDecoderImpl::MAX_JPEG_SCANS + 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scans);
+        const std::string jpeg = emptyScansJpeg(LARGEST_SIDE, c.scans);
+        test::RecordingHandler handler;
+        const double start = threadCpuSeconds();
+        const test::DecoderPtr decoder = test::decoderFor(handler, jpeg);
+        ASSERT_TRUE(decoder);
+        IndexedImage* image = decoder->getImage();
+        const double cpu = threadCpuSeconds() - start;
+        ASSERT_TRUE(image);
+        EXPECT_EQ(c.rows, image->getNrCorrectScanLines());
+        EXPECT_LT(cpu, SCAN_LIMIT_CPU_SECONDS);
+        std::printf("%d scans: %.3f s\n", c.scans, cpu);
+    }
+}
+
+} // namespace image
+} // namespace tamrix
