@@ -1,5 +1,6 @@
 #include "libsender/Rule.h"
 
+#include "libbase/Regex.h"
 #include "libdebug/Assert.h"
 
 namespace tamrix {
@@ -15,9 +16,16 @@ void Rule::add(const base::SharedPtr<Condition>& condition)
 
 bool Rule::compute(const mime::Header& header) const
 {
-    for (const base::SharedPtr<Condition>& condition : m_conditions)
-        if (!condition->compute(header))
-            return false;
+    try {
+        for (const base::SharedPtr<Condition>& condition : m_conditions) {
+            if (!condition->compute(header))
+                return false;
+        }
+    } catch (const base::RegexFailed&) {
+        // A downloaded pattern that the sender's header drives past its
+        // limits must not fail the scan of that mail: the rule does not hold.
+        return false;
+    }
     return true;
 }
 

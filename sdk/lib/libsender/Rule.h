@@ -22,7 +22,8 @@ public:
     const Conditions& conditions() const { return m_conditions; }
     // An empty pointer is the assertion failure "!condition.empty()".
     void add(const base::SharedPtr<Condition>& condition);
-    // In order; the first condition that fails ends the test.
+    // In order; the first condition that fails ends the test. A pattern
+    // driven past its match limits is a condition that fails.
     bool compute(const mime::Header& header) const;
 
 private:

@@ -1,6 +1,7 @@
 // Sender rules from the database's records: the condition types and their
 // parameters, invalid records, and the order in which a rule set lets its
 // mail types speak.
+#include "libbase/Regex.h"
 #include "libmime/Header.h"
 #include "libsender/HasHeader.h"
 #include "libsender/HeaderEqual.h"
@@ -61,6 +62,12 @@ public:
 
 private:
     bool m_answer;
+};
+
+// A downloaded pattern that the header drives past its match limits.
+class TrippedCondition : public Condition {
+public:
+    bool compute(const mime::Header&) const override { throw base::RegexFailed("match limit", __FILE__, __LINE__); }
 };
 
 base::SharedPtr<Rule> rule(MajorType major, MinorType minor, const base::SharedPtr<Condition>& condition)
@@ -190,6 +197,19 @@ TEST(SenderRuleTest, RuleSetOrder)
     result = RuleFactory::create(records)->compute(header);
     EXPECT_TRUE(result.second);
     EXPECT_EQ(MajorType::MAJOR_SPAM, result.first.major);
+}
+
+// A sender's header must not fail the scan through a pattern's limits: the
+// rule does not hold and the next one answers.
+TEST(SenderRuleTest, PatternPastItsLimitsIsNoMatch)
+{
+    const mime::Header header = sampleHeader();
+    RuleSet set;
+    set.add(rule(MajorType::MAJOR_CLEAN, MinorType(7), base::make_shared<TrippedCondition>()));
+    set.add(rule(MajorType::MAJOR_SUSPECT, MinorType(5), base::make_shared<CountingCondition>(true)));
+    const std::pair<base::MailType, bool> result = set.compute(header);
+    EXPECT_TRUE(result.second);
+    EXPECT_EQ(MajorType::MAJOR_SUSPECT, result.first.major);
 }
 
 TEST(SenderRuleTest, EmptyConditionIsRefused)
