@@ -25,7 +25,9 @@
 # A step list holds strings (sent as lines; "%PATH%" becomes the scanned
 # path) and objects: {"line": text, "repeat": n, "pad": n} (the line n times,
 # pad characters "x" appended), {"delay": seconds}, {"close": true} (ends the
-# connection), {"silent": true} (answers nothing until the client goes).
+# connection), {"silent": true} (answers nothing until the client goes),
+# {"delete": true} (removes the scanned file, as daemons do with infected
+# ones).
 
 import json
 import os
@@ -68,6 +70,11 @@ class Handler(socketserver.StreamRequestHandler):
                 raise Closed()
             if step.get("close"):
                 raise Closed()
+            if step.get("delete") and path:
+                try:
+                    os.unlink(path)
+                except OSError:
+                    pass
             if "line" in step:
                 line = step["line"].replace("%PATH%", path) + "x" * step.get("pad", 0) + "\n"
                 self.wfile.write((line * step.get("repeat", 1)).encode())

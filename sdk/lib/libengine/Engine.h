@@ -15,6 +15,7 @@
 #include "libbase/BitFlags.h"
 #include "libbase/MersenneTwister.h"
 #include "libbase/SharedPtr.h"
+#include "libbase/Timestamp.h"
 #include "libbase/UniquePtr.h"
 #include "libconverter/ConverterResult.h"
 #include "libconverter/ConverterType.h"
@@ -55,11 +56,15 @@ class MemoryManager;
 namespace sender {
 class RuleSet;
 } // namespace sender
+namespace qrl {
+class RuleSet;
+} // namespace qrl
 namespace svproto {
 class ReportRequest;
 class ReportResponse;
 } // namespace svproto
 namespace net {
+class EmailAddress;
 class Resolver;
 class SocketFactory;
 } // namespace net
@@ -92,6 +97,49 @@ public:
     using Results = std::vector<ScanResult>;
     using Simcodes = std::map<std::string, Simcode>;
 
+    // The scan of one mail, on the caller's thread, against one snapshot of
+    // the downloaded data: the unique id (id, or a new one when id is
+    // empty), content analysis and the database's answer (with the spam
+    // feature and a mail within DYNAMIC_MAX_MAIL_SIZE), the local checks,
+    // the virus scan, the statistics (new ids only) and the filter by the
+    // wanted features. Failures throw; the unique id is set before any can.
+    void scanEmail(const mime::Email* email, ScanRequest* request, const std::string& id) const;
+    // "[prefix/]<time>-<pid>-<random>", the digits in upper case.
+    std::string generateUniqueId() const;
+
+    // Local checks; each appends its findings to results.
+    void runQrl(const qrl::RuleSet& ruleSet, const converter::ResultTree& tree, Results& results) const;
+    void checkForCleanSubCategories(const converter::ResultTree& tree, const mime::Email& email,
+                                    const sdkbase::DynamicVariableContainer& variables, Results& results) const;
+    void checkForCleanBounce(const converter::ResultTree& tree, const net::EmailAddress& sender,
+                             Results& results) const;
+    // Attachment names and ZIP members; a malformed archive ends its own
+    // listing only, device errors throw after the dumped file is removed.
+    void checkForDangerousAttachments(const converter::ResultTree& tree, Results& results) const;
+    void checkForDangerousIframe(const converter::ResultTree& tree, Results& results) const;
+    // now: the moment against which a code's first sighting is aged.
+    void checkForDangerousOutbreak(const converter::ResultTree& tree, const Simcodes& simcodes,
+                                   const sdkbase::DynamicVariableContainer& variables, const base::Timestamp& now,
+                                   Results& results) const;
+
+    // The virus scan of the leaves below entity, numbered from counter on
+    // as converter driving numbers them; the number of alerts. Failures of
+    // the antivirus pool throw after the part's file is removed.
+    bool virusScanRequired(const ScanRequest& request) const;
+    std::uint32_t virusScan(Results& results, const mime::Entity& entity, std::uint32_t& counter,
+                            const sdkbase::DynamicVariableContainer& variables) const;
+
+    // Reports to the database (a scanned request is given); failures of the
+    // database client throw. nocInsert refuses a reason it does not know
+    // before anything is sent.
+    void nocInsert(const ScanRequest& request, sdkbase::types::FreezingReason reason, const std::string& text) const;
+    void nocRemove(const ScanRequest& request) const;
+    void reportStatistics(const ScanRequest& request, const Simcodes& simcodes) const;
+    // Keeps a copy of the leaf part mimeId names in "outbreaks" beside the
+    // working directory; never fails.
+    void dumpOutbreakSample(const converter::ResultTree& tree, const std::string& mimeId,
+                            const std::string& codeText) const;
+
     // Converter driving, in this order for one mail. prepareConverterData
     // gives the entity's node (which holds a MIME result already) a node per
     // part, numbering leaf parts from counter on, and stops giving nodes
@@ -116,6 +164,10 @@ public:
     // (the antivirus daemon runs as another user), whatever the umask. A
     // failed copy leaves no file.
     base::SharedPtr<io::File> dumpEntityToDisk(const mime::Entity& entity, io::Path& path) const;
+    // The same with the mode chosen: 0644 for the antivirus daemon, else
+    // 0600.
+    base::SharedPtr<io::File> dumpEntityToDisk(const mime::Entity& entity, io::Path& path,
+                                               bool forVirusScanner) const;
 
     // Searches of a subtree in pre-order; found (and structureId) are set
     // only when something is found.
@@ -180,8 +232,8 @@ private:
     DatabaseClient* m_client;
     base::UniquePtr<DynamicData> m_dynamicData;
     base::UniquePtr<antivirus::SavapiClientPool> m_antivirusPool;
-    base::MersenneTwister m_random; // guarded by m_mutex
-    thread::Mutex m_mutex;
+    mutable base::MersenneTwister m_random; // guarded by m_mutex
+    mutable thread::Mutex m_mutex;
 };
 
 } // namespace engine

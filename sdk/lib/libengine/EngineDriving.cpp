@@ -231,8 +231,6 @@ void Engine::finalizeConverterData(converter::ResultTree& tree, const ScanReques
         const mime::Entity& entity = attachment.value()->entity();
         setTypePieces(root, entity.contentType(), sdkbase::ATTACH_1_CONTENT_TYPE, sdkbase::ATTACH_1_CONTENT_SUBTYPE);
         int size = 0;
-        if (subtreeReportedSize(attachment, size))
-            root.setQrlVariable(sdkbase::ATTACH_1_REPORTED_SIZE, size);
         root.setQrlVariable(sdkbase::ATTACH_1_NAME, entity.filename());
         root.setQrlVariable(sdkbase::ATTACH_1_MIME_STRUCTURE_ID, static_cast<int>(structureId));
         const ResultNode* image = nullptr;
@@ -280,6 +278,12 @@ void Engine::cleanupConverterData(ResultNode& node) const
 
 base::SharedPtr<io::File> Engine::dumpEntityToDisk(const mime::Entity& entity, io::Path& path) const
 {
+    return dumpEntityToDisk(entity, path, m_config.antivir.enabled);
+}
+
+base::SharedPtr<io::File> Engine::dumpEntityToDisk(const mime::Entity& entity, io::Path& path,
+                                                   bool forVirusScanner) const
+{
     io::DiskFilesystem& filesystem = io::DiskFilesystem::instance();
     path = m_config.workDirectory;
     path.makeAbsolute();
@@ -288,7 +292,7 @@ base::SharedPtr<io::File> Engine::dumpEntityToDisk(const mime::Entity& entity, i
     try {
         // The mode is set whatever the umask: with a zero umask the file
         // would otherwise be writable by everybody until the virus scan.
-        if (::fchmod(file->handle(), m_config.antivir.enabled ? DUMP_MODE_SCANNED : DUMP_MODE_PRIVATE) != 0)
+        if (::fchmod(file->handle(), forVirusScanner ? DUMP_MODE_SCANNED : DUMP_MODE_PRIVATE) != 0)
             throw io::UnixIoException::fromErrno("fchmod", errno, __FILE__, __LINE__);
         const base::SharedPtr<io::Device> body = entity.read(mime::ENCODING_TOLERANT);
         io::copy(*body, *file);

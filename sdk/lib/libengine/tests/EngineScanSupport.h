@@ -25,8 +25,11 @@
 #include "libnet/posix/DefaultSocketFactory.h"
 #include "libsvproto/tests/FakeSvdbServer.h"
 
+#include <algorithm>
+#include <dirent.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace tamrix {
 namespace engine_test {
@@ -117,6 +120,43 @@ private:
     bool m_ok;
 };
 
+// A working directory inside a scratch directory, beside the "outbreaks"
+// directory of its engine's samples.
+class WorkDirectory {
+public:
+    WorkDirectory()
+    {
+        ::mkdir(root.path("work").c_str(), 0700);
+        ::mkdir(root.path("outbreaks").c_str(), 0700);
+    }
+    std::string path() const { return root.path("work"); }
+    std::string path(const std::string& name) const { return root.path("work/" + name); }
+    std::string outbreaks() const { return root.path("outbreaks"); }
+
+    base::test::TempDir root;
+};
+
+// The names in a directory that begin with the prefix, sorted.
+inline std::vector<std::string> filesNamed(const std::string& directory, const std::string& prefix)
+{
+    std::vector<std::string> names;
+    if (DIR* listing = ::opendir(directory.c_str())) {
+        while (const dirent* entry = ::readdir(listing))
+            if (std::string(entry->d_name).compare(0, prefix.size(), prefix) == 0 && entry->d_name[0] != '.')
+                names.push_back(entry->d_name);
+        ::closedir(listing);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A result as "<type> <reason> <MIME id> <detail>".
+inline std::string resultText(const engine::ScanResult& result)
+{
+    return result.type.toString(base::STYLE_LOWERCASE) + " " + std::to_string(result.reasonId) + " " +
+           result.mimeId + " " + result.detail;
+}
+
 // An engine over the in-memory client, in a working directory of its own.
 class EngineKit {
 public:
@@ -134,7 +174,7 @@ public:
         return config;
     }
 
-    base::test::TempDir work;
+    WorkDirectory work;
     RecordingSink sink;
     engine::MemoryDatabaseClient client;
     const engine::EngineConfig config;

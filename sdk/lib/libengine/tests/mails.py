@@ -5,7 +5,9 @@ the content type of every leaf part (one that is not multipart) in the
 order of Message.walk(), one a line."""
 
 import base64
+import io
 import sys
+import zipfile
 from email import policy
 from email.charset import QP, Charset
 from email.header import Header
@@ -112,12 +114,105 @@ def report():
     return msg
 
 
+EICAR = ("X5O!P%@AP[4\\PZX54(P^)7CC)7}$" + "EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*").encode()
+
+
+def zipped(members, cut=0):
+    data = io.BytesIO()
+    with zipfile.ZipFile(data, "w") as archive:
+        for name in members:
+            archive.writestr(name, b"MZ program bytes\n")
+    raw = data.getvalue()
+    return raw[:len(raw) - cut] if cut else raw
+
+
+def with_zip(members, cut=0):
+    outer = MIMEMultipart("mixed")
+    outer.attach(text("The archive is attached.\n"))
+    outer.attach(attachment(MIMEApplication(zipped(members, cut), "zip"), "archive.zip"))
+    return headers(outer)
+
+
+def single(body, subject, **extra):
+    msg = MIMEText(body, "plain", "us-ascii")
+    msg["From"] = "Alice Example <alice@example.com>"
+    msg["To"] = "bob@example.org"
+    if subject is not None:
+        msg["Subject"] = subject
+    for name, value in extra.items():
+        msg[name.replace("_", "-")] = value
+    return msg
+
+
+def dsn():
+    outer = MIMEMultipart("report", report_type="delivery-status")
+    outer.attach(text("Your mail could not be delivered.\n"))
+    status = Message()
+    status["Content-Type"] = "message/delivery-status"
+    mta = Message()
+    mta["Reporting-MTA"] = "dns; mx.example.org"
+    recipient = Message()
+    recipient["Final-Recipient"] = "rfc822; bob@example.org"
+    recipient["Action"] = "failed"
+    recipient["Status"] = "5.1.1"
+    status.attach(mta)
+    status.attach(recipient)
+    outer.attach(status)
+    return headers(outer, "Returned")
+
+
+def mixed_empty():
+    outer = MIMEMultipart("mixed")
+    outer.attach(MIMEText("", "plain", "us-ascii"))
+    outer.attach(MIMEText("", "plain", "us-ascii"))
+    return headers(outer, "")
+
+
+def named(parts):
+    outer = MIMEMultipart("mixed")
+    outer.attach(text("Files attached.\n"))
+    for data, name in parts:
+        part = MIMEApplication(data, "octet-stream")
+        if name:
+            part.add_header("Content-Disposition", "attachment", filename=name)
+        outer.attach(part)
+    return headers(outer)
+
+
+def iframe():
+    return headers(text("<html><body><p>Hi</p><iframe src=\"http://www.example.com/x\" width=0 height=0>"
+                        "</iframe></body></html>", "html"))
+
+
+def gtube():
+    return headers(text("Test mail\nXJS*C4JDBQADN1.NSBN3*2IDNEN*GTUBE-STANDARD-ANTI-UBE-TEST-EMAIL*C.34X\n"))
+
+
 def leaves(msg):
     return [part.get_content_type() for part in msg.walk() if not part.is_multipart()]
 
 
 MAILS = {"nested": nested, "sixty": sixty, "alternative": alternative, "two-attachments": two_attachments,
-         "plain": plain, "childless": childless, "report": report}
+         "plain": plain, "childless": childless, "report": report,
+         "bounce-header": lambda: single("Mail to x failed.\n", "Hello", X_Failed_Recipients="x@example.org"),
+         "bounce-dsn-subject": lambda: single("Mail to x failed.\n", "Delivery Status Notification (Failure)"),
+         "bounce-undelivered": lambda: single("Mail to x failed.\n", "Undelivered Mail Returned to Sender"),
+         "bounce-report": dsn,
+         "empty": lambda: single("", None), "empty-body": lambda: single("", "A subject"),
+         "mixed-empty": mixed_empty,
+         "size-12": lambda: single("abcdefghijkl", "s"), "size-13": lambda: single("abcdefghijklm", "s"),
+         "setup-exe": lambda: named([(b"MZ", "SETUP.EXE")]),
+         "zip-lower": lambda: with_zip(["docs/readme.txt", "setup.exe"]),
+         "zip-upper": lambda: with_zip(["SETUP.EXE"]),
+         "zip-two": lambda: with_zip(["a/setup.exe", "b/SETUP.EXE"]),
+         "zip-cut": lambda: with_zip(["setup.exe"], cut=10),
+         "zip-none": lambda: with_zip(["readme.txt", "noextension"]),
+         "not-zip": lambda: named([(b"just some text, no archive at all\n" * 4, "archive.zip")]),
+         "iframe": iframe,
+         "invoice": lambda: named([(b"first file\n", "notes.txt"), (zipped(["invoice.pdf"]), "invoice.zip")]),
+         "invoice-nameless": lambda: named([(b"first file\n", "notes.txt"), (zipped(["invoice.pdf"]), None)]),
+         "virus-ext": lambda: named([(EICAR, "report.EXE"), (EICAR, None), (EICAR, "notes.txt")]),
+         "gtube": gtube}
 
 if __name__ == "__main__":
     for name, make in MAILS.items():
