@@ -1,21 +1,26 @@
-// The scan configuration of the spam engine as a plain value: the product
-// text, the working directory, the classification-database servers (by
-// priority, in the order added), the SOCKS proxy with its credentials, the
-// dangerous-extension list, the GTUBE switch, the virus-scanner settings
-// and the prefix of generated mail ids. Filled by the command-line groups
-// and the configuration sections, copied whole.
+// The scan configuration of the spam engine: the product text, the working
+// directory, the classification-database servers (by priority, in the
+// order added), the SOCKS proxy with its credentials, the dangerous-
+// extension list, the GTUBE switch, the virus-scanner settings, the prefix
+// of generated mail ids and the log the engine writes to. Filled by the
+// command-line groups and the configuration sections, copied whole; an
+// engine is made from it.
 //
-// Each setter checks its own argument and throws InvalidArgumentError with
-// the engine's text: "Product string must not be empty.", "Product string
-// must not be longer than 30 characters.", "Working directory path must
-// not be empty.", "Svdb host name must not be empty.", "Svdb port must not
-// be 0.", "SOCKS proxy host name must not be empty.", "SOCKS proxy port
-// must not be 0.", "SOCKS proxy password requires username to be set.",
-// "Antivir port must not be 0."; a refused setting keeps its old value.
-// Whether the whole is usable (servers, working directory) is decided where
-// the configuration is validated. There are no built-in servers.
+// It owns one C configuration of the engine's interface; every value lives
+// there, so what the engine checks is what a setter refuses: a refused
+// setting throws the SdkError subclass of the engine's code with its text
+// ("Antivir port must not be 0.", "Svdb host name must not be empty.", ...)
+// and keeps its old value. A fresh configuration holds the engine's
+// defaults and no server. Whether the whole is usable is decided when an
+// engine is made from it.
+//
+// Logging: setLog() keeps a copy of the log and points the engine at that
+// copy. A copy of a configuration without a setLog() of its own keeps
+// logging into its source's log, so the source must outlive every engine
+// made from it or from such a copy.
 #pragma once
 
+#include "libbase/UniquePtr.h"
 #include "libio/Path.h"
 #include "libnet/HostPort.h"
 
@@ -26,92 +31,103 @@
 #include <string>
 #include <vector>
 
+struct SvConfig_s;
+
 namespace tamrix {
+namespace log {
+class Log;
+}
 namespace sdkpp {
+
+class Engine;
 
 class Config {
 public:
     typedef std::map<std::uint32_t, std::list<net::HostPort>> Servers;
     typedef std::vector<std::string> Extensions;
+    struct Implementation;
 
     // The longest product text the engine takes.
     static constexpr std::size_t MAX_PRODUCT_LENGTH = 30;
-    static constexpr std::uint16_t DEFAULT_ANTIVIR_PORT = 55556;
-    static constexpr std::uint32_t DEFAULT_ANTIVIR_SCAN_DEPTH = 5;
-    static constexpr std::uint32_t DEFAULT_ANTIVIR_MAX_POOL_SIZE = 3;
-    static const char* const DEFAULT_DANGEROUS_EXTENSIONS;
-    static const char* const DEFAULT_ANTIVIR_EXTENSIONS;
 
     explicit Config(const std::string& product);
+    Config(const Config& other);
+    Config& operator=(const Config& other);
+    // Adopts a ready record: the engine's view of its own configuration.
+    explicit Config(base::UniquePtr<Implementation> implementation);
+    ~Config();
+    void swap(Config& other) noexcept;
 
-    const std::string& product() const { return m_product; }
-    void setIdPrefix(const std::string& prefix) { m_idPrefix = prefix; }
-    const std::string& idPrefix() const { return m_idPrefix; }
+    void setLog(const log::Log& log);
+
+    std::string product() const;
+    void setIdPrefix(const std::string& prefix);
+    std::string idPrefix() const;
     void setWorkDirectory(const io::Path& path);
-    io::Path workDirectory() const { return io::Path(m_workDirectory); }
+    io::Path workDirectory() const;
 
     void addSvdb(const net::HostPort& server, std::uint32_t priority);
-    void clearSvdbs() { m_svdbs.clear(); }
+    void clearSvdbs();
     // Clears, then adds by ascending priority and in list order; servers
     // added before a refused one stay.
     void setSvdbs(const Servers& servers);
     Servers svdbs() const;
 
+    // The client's RSA private key and the server's RSA public key, PKCS#1
+    // DER (see readSvdbKeyFile); both or neither. The getters give them
+    // back for the classification-database settings, empty when unset.
+    void setSvdbKeys(const std::string& clientKey, const std::string& serverKey);
+    std::string svdbClientKey() const;
+    std::string svdbServerKey() const;
+    // The installation's identification, sent when a session connects.
+    void setSvdbClientIdentity(const std::string& identity);
+    std::string svdbClientIdentity() const;
+    // The mailing id is XORed with these four bytes, most significant first.
+    void setMailingIdKey(std::uint32_t key);
+    std::uint32_t mailingIdKey() const;
+
     void setSocksProxy(const net::HostPort& proxy);
     // An empty host and port 0 when none was set.
-    net::HostPort socksProxy() const { return m_socksProxy; }
+    net::HostPort socksProxy() const;
     // Two empty texts remove the credentials.
     void setSocksProxyCredentials(const std::string& user, const std::string& password);
-    const std::string& socksProxyUsername() const { return m_socksUser; }
-    const std::string& socksProxyPassword() const { return m_socksPassword; }
+    std::string socksProxyUsername() const;
+    std::string socksProxyPassword() const;
 
     // Joined with ", " and split at "," again (pieces trimmed, empty ones
     // kept).
     void setDangerousExtensions(const Extensions& extensions);
     Extensions dangerousExtensions() const;
-    void setEnableGtube(bool enable) { m_gtube = enable; }
-    bool gtubeEnabled() const { return m_gtube; }
+    void setEnableGtube(bool enable);
+    bool gtubeEnabled() const;
 
-    void setEnableAntivir(bool enable) { m_antivir = enable; }
-    bool antivirEnabled() const { return m_antivir; }
+    void setEnableAntivir(bool enable);
+    bool antivirEnabled() const;
     void setAntivirPort(std::uint16_t port);
-    std::uint16_t antivirPort() const { return m_antivirPort; }
-    // An empty list, or one whose first entry is empty, switches on
-    // scanning every attachment and keeps the list.
+    std::uint16_t antivirPort() const;
+    // Empty entries are dropped first; a list with no other entry switches
+    // on scanning every attachment and keeps the old list, any other list
+    // replaces it and leaves that switch as it was.
     void setAntivirExtensions(const Extensions& extensions);
     Extensions antivirExtensions() const;
-    void setAntivirScanAlways(bool always) { m_antivirScanAlways = always; }
-    bool antivirScanAlways() const { return m_antivirScanAlways; }
-    void setAntivirMaxPoolSize(std::uint32_t size) { m_antivirMaxPoolSize = size; }
-    std::uint32_t antivirMaxPoolSize() const { return m_antivirMaxPoolSize; }
-    void setAntivirMaxScanDepth(std::uint32_t depth) { m_antivirScanDepth = depth; }
-    std::uint32_t antivirMaxScanDepth() const { return m_antivirScanDepth; }
+    void setAntivirScanAlways(bool always);
+    bool antivirScanAlways() const;
+    void setAntivirMaxPoolSize(std::uint32_t size);
+    std::uint32_t antivirMaxPoolSize() const;
+    void setAntivirMaxScanDepth(std::uint32_t depth);
+    std::uint32_t antivirMaxScanDepth() const;
     // The engine keeps 32 bits.
-    void setAntivirArcMaxFileSize(long size) { m_antivirArcMaxFileSize = static_cast<std::uint32_t>(size); }
-    long antivirArcMaxFileSize() const { return m_antivirArcMaxFileSize; }
+    void setAntivirArcMaxFileSize(long size);
+    long antivirArcMaxFileSize() const;
 
 private:
-    struct Server {
-        net::HostPort server;
-        std::uint32_t priority;
-    };
+    friend class Engine;
 
-    std::string m_product;
-    std::string m_workDirectory;
-    std::vector<Server> m_svdbs;
-    net::HostPort m_socksProxy;
-    std::string m_socksUser;
-    std::string m_socksPassword;
-    std::string m_dangerousExtensions;
-    bool m_gtube;
-    bool m_antivir;
-    std::uint16_t m_antivirPort;
-    std::uint32_t m_antivirScanDepth;
-    std::string m_antivirExtensions;
-    bool m_antivirScanAlways;
-    std::uint32_t m_antivirMaxPoolSize;
-    std::uint32_t m_antivirArcMaxFileSize;
-    std::string m_idPrefix;
+    SvConfig_s* writable();
+    const SvConfig_s* handle() const;
+    [[noreturn]] void failed(const char* file, unsigned int line) const;
+
+    base::UniquePtr<Implementation> m_implementation;
 };
 
 } // namespace sdkpp

@@ -1,6 +1,8 @@
-// A setting the scan configuration refuses: an empty or over-long product
-// text, an empty working directory, server or proxy host, a port of 0, or
-// a proxy password without a user name. The message says which.
+// An argument the engine refuses (its code 9): in the configuration an
+// empty or over-long product text, an empty working directory, server or
+// proxy host, a port of 0, a proxy password without a user name or keys
+// that do not decode; in a request an address it cannot take. The message
+// says which.
 #pragma once
 
 #include "libsdkpp/SdkError.h"

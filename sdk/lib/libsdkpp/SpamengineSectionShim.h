@@ -4,8 +4,9 @@
 // adds a classification-database server; "enablegtube" (boolean),
 // "socksproxy" (host and port, optional "user" and "password" with quoted
 // texts; credentials are set only when either is given) and
-// "dangerousextensions" (a quoted list, see splitExtensions) set the
-// engine's settings; the <antivir> subsection is read by
+// "dangerousextensions" (a quoted list, see splitExtensions),
+// "clientidentity" (a quoted text) and "mailingidkey" (8 hexadecimal
+// digits) set the engine's settings; the <antivir> subsection is read by
 // antivir_section_shim. Anything else fails as in section_shim. Value
 // errors carry the keyword's name; a setting the configuration refuses
 // (InvalidArgumentError) passes through unchanged.

@@ -1,7 +1,6 @@
-// The version of the scan library (major, minor, revision) and its
-// version-control text: one line per component with its own id, each
-// "<component>: <40 hexadecimal digits>" and a line feed. This library has
-// no separately versioned component, so the text is empty.
+// The version of the spam engine's interface (major, minor, revision), its
+// version-control text (one line per component, "<component>: <40
+// hexadecimal digits>" and a line feed) and the compiler it was built with.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +17,8 @@ struct Version {
 
 Version version();
 std::string vcsid();
+std::string compiler();
+std::string compilerVersion();
 
 } // namespace sdkpp
 } // namespace tamrix

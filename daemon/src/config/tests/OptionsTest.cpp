@@ -4,6 +4,7 @@
 
 #include "StandardStreams.h"
 #include "config/Config.h"
+#include "libbase/StringTools.h"
 #include "libbase/tests/TempDir.h"
 #include "libdebug/Exception.h"
 #include "libio/IoException.h"
@@ -114,8 +115,17 @@ TEST_F(OptionsTest, HelpThenVersionFromOneArgument)
     OptionsTest vcs;
     vcs.parse({"--vcsid"});
     const std::string ids = vcs.evaluate();
-    ASSERT_EQ(0u, ids.find("sorvane-smtp: ")) << ids;
-    EXPECT_EQ(std::string("sorvane-smtp: ").size() + 40 + 1, ids.size());
+    // The scan library's components first, then the daemon's own line,
+    // each "<name>: " and a 40-digit id.
+    std::vector<std::string> lines;
+    base::splitString(ids, lines, "\n", base::BitFlags<base::SplitStringOptions>());
+    ASSERT_EQ(5u, lines.size()) << ids;
+    EXPECT_EQ("", lines.back());
+    const char* const names[] = {"3rd-party: ", "libraries: ", "sorvane-sdk: ", "sorvane-smtp: "};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(0u, lines[i].find(names[i])) << ids;
+        EXPECT_EQ(std::string(names[i]).size() + 40, lines[i].size()) << ids;
+    }
 }
 
 TEST_F(OptionsTest, CommandLineOverridesTheFile)

@@ -110,7 +110,7 @@ TEST(SdkConfig, ExtensionListsAndWorkDirectory)
     config.setAntivirExtensions({"exe", "com"});
     EXPECT_EQ((Config::Extensions{"exe", "com"}), config.antivirExtensions());
     EXPECT_FALSE(config.antivirScanAlways());
-    config.setAntivirExtensions({"", "zip"});
+    config.setAntivirExtensions({""});
     EXPECT_TRUE(config.antivirScanAlways());
     EXPECT_EQ((Config::Extensions{"exe", "com"}), config.antivirExtensions());
 

@@ -132,3 +132,25 @@ TEST(SectionReaders, Failures)
               readerFailure(local, "<nofilter>\nmaxreceivedheaders 4294967296\n</nofilter>\n"));
     EXPECT_EQ("keyword expected", readerFailure(local, "<nofilter>\nenable yes\n"));
 }
+
+TEST(SectionReaders, IdentityMailingIdKeyAndEmptyExtensionEntries)
+{
+    sdkpp::Config config("test");
+    const sdkpp::spamengine_section_shim spamengine(config);
+    ASSERT_EQ("", readerFailure(spamengine, "<spamengine>\n"
+                                            "clientidentity \"installation-7\"\n"
+                                            "mailingidkey 0A1b2C3d\n"
+                                            "<antivir>\nextensions \", exe\"\n</antivir>\n"
+                                            "</spamengine>\n"));
+    EXPECT_EQ("installation-7", config.svdbClientIdentity());
+    EXPECT_EQ(0x0a1b2c3du, config.mailingIdKey());
+    // The leading empty entry neither hides "exe" nor means every file.
+    EXPECT_EQ((sdkpp::Config::Extensions{"exe"}), config.antivirExtensions());
+    EXPECT_FALSE(config.antivirScanAlways());
+
+    for (const char* bad : {"0a1b2c3", "0a1b2c3d4", "0a1b2c3g"})
+        EXPECT_EQ("MailingIdKey: 8 hexadecimal digits expected",
+                  readerFailure(spamengine, std::string("<spamengine>\nmailingidkey ") + bad + "\n</spamengine>\n"))
+            << bad;
+    EXPECT_EQ(0x0a1b2c3du, config.mailingIdKey());
+}
