@@ -4,7 +4,9 @@
 // or time out a client, a session opened before a reload finishes, a file
 // that no longer parses leaves the old generation serving, clients that
 // drop mid-command do not break the generation, and SIGTERM stops every
-// module in order and removes the pid file.
+// module in order and removes the pid file. Over the production SMTP-in
+// module with STARTTLS, clients that drop mid-command or fail their TLS
+// handshake in any way count as no server error either.
 #include "SignalReady.h"
 #include "libbase/tests/support/ChildProcess.h"
 
@@ -71,22 +73,33 @@ std::size_t count(const std::string& text, const std::string& part)
     return found;
 }
 
-class HarnessTest : public ::testing::Test {
+// The harness in a directory of its own, started by the fixture.
+class HarnessRun : public ::testing::Test {
 protected:
-    HarnessTest() : smtpPort(freePort(SOCK_STREAM)), snmpPort(freePort(SOCK_DGRAM))
+    HarnessRun() : smtpPort(freePort(SOCK_STREAM)), snmpPort(freePort(SOCK_DGRAM))
     {
         char pattern[] = "/tmp/sorvane-harness-XXXXXX";
         directory = ::mkdtemp(pattern);
         configFile = directory + "/sorvane.conf";
         logFile = directory + "/sorvane.log";
         pidFile = directory + "/sorvane.pid";
-        writeText(configFile, "# the command line says it all\n");
-        daemon.reset(new ChildProcess(
-            {HARNESS, "-c", configFile, "-w", directory, "-e", "127.0.0.1:55555", "--no-daemonize", "-P", pidFile,
-             "--log-file", "DEBUG:" + logFile, "--listen", "127.0.0.1:" + std::to_string(smtpPort), "--snmp",
-             "--snmp-address", "127.0.0.1:" + std::to_string(snmpPort), "--snmp-community", "public"}));
     }
-    ~HarnessTest() override
+
+    // modes: the harness's own options, before the daemon's.
+    void launch(const std::string& configText, const std::vector<std::string>& modes = {})
+    {
+        writeText(configFile, configText);
+        const std::vector<std::string> options{
+            "-c", configFile, "-w", directory, "-e", "127.0.0.1:55555", "--no-daemonize", "-P", pidFile,
+            "--log-file", "DEBUG:" + logFile, "--listen", "127.0.0.1:" + std::to_string(smtpPort), "--snmp",
+            "--snmp-address", "127.0.0.1:" + std::to_string(snmpPort), "--snmp-community", "public"};
+        std::vector<std::string> argv{HARNESS};
+        argv.insert(argv.end(), modes.begin(), modes.end());
+        argv.insert(argv.end(), options.begin(), options.end());
+        daemon.reset(new ChildProcess(argv));
+    }
+
+    ~HarnessRun() override
     {
         daemon.reset();
         (void)std::system(("rm -rf '" + directory + "'").c_str());
@@ -118,6 +131,11 @@ protected:
     std::string logFile;
     std::string pidFile;
     std::unique_ptr<ChildProcess> daemon;
+};
+
+class HarnessTest : public HarnessRun {
+protected:
+    HarnessTest() { launch("# the command line says it all\n"); }
 };
 
 TEST_F(HarnessTest, ReloadsNeverRefuseOrTimeOutAClient)
@@ -188,6 +206,48 @@ TEST_F(HarnessTest, DroppingClientsLeaveTheGenerationCurrentAndTermStopsInOrder)
     EXPECT_NE(stopped, std::string::npos) << log;
     struct stat status;
     EXPECT_NE(::stat(pidFile.c_str(), &status), 0);
+}
+
+// The harness over the production SMTP-in module, offering STARTTLS with
+// a certificate made for the test.
+class RealSmtpInHarnessTest : public HarnessRun {
+protected:
+    RealSmtpInHarnessTest()
+    {
+        const tamrix::test::CommandResult made = tamrix::test::runCommand(
+            {"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
+             "-days", "30", "-subj", "/CN=mx.test.example", "-keyout", directory + "/key.pem", "-out",
+             directory + "/cert.pem"});
+        certificateMade = made.status == 0;
+        if (certificateMade)
+            launch("<tls>\n  certificate \"cert.pem\"\n  privatekey \"key.pem\"\n</tls>\n", {"--real-smtpin"});
+    }
+
+    bool certificateMade = false;
+};
+
+TEST_F(RealSmtpInHarnessTest, ClientsDroppingOrFailingTlsLeaveTheGenerationCurrent)
+{
+    if (!certificateMade)
+        GTEST_SKIP() << "openssl could not make a certificate";
+    ASSERT_TRUE(ready()) << readText(logFile);
+    std::vector<std::string> argv{PYTHON, CLIENTS, "tls-drops", std::to_string(smtpPort), "1100"};
+    ChildProcess crowd(argv);
+    EXPECT_EQ(crowd.waitForLine("dropped ", 120.0), "1100 wrong 0") << crowd.output();
+    EXPECT_EQ(crowd.finish(10.0), 0) << crowd.output();
+    // Two monitor passes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const std::string log = readText(logFile);
+    EXPECT_EQ(log.find("Detected broken"), std::string::npos) << log;
+    EXPECT_EQ(log.find("encountered"), std::string::npos) << log;
+    EXPECT_EQ(count(log, "Starting Sorvane module #"), 1u) << log;
+    // Four clients in six fail their handshake (the crowd's kinds 1 to 4).
+    EXPECT_EQ(count(log, "SMTP TLS upgrade failed"), 733u);
+
+    std::vector<std::string> normal{PYTHON, CLIENTS, "tls-normal", std::to_string(smtpPort)};
+    ChildProcess client(normal);
+    EXPECT_EQ(client.waitForLine("normal ", 20.0), "250 220 250 250") << client.output();
+    EXPECT_EQ(client.finish(10.0), 0) << client.output();
 }
 
 } // namespace
