@@ -7,7 +7,7 @@
 // FutureFailed with the worker's error text, FutureCanceled "Future
 // canceled" once the producer side is cancelled, QueueLimitExceeded when the
 // pending limit is reached; next throws FutureCanceled once the consumer
-// side is cancelled. Job and Result are copyable and default-constructible.
+// side is cancelled, until resume() lifts that. Job and Result are copyable and default-constructible.
 //
 // Lock order: the queue mutex before a future's mutex; nobody waits while
 // holding the queue mutex. The futures live on the waiters' stacks; the
@@ -109,6 +109,16 @@ public:
                 (*it)->cancel();
             m_workers.clear();
         }
+    }
+
+    // Lifts the cancellation of the given sides, so that a later worker
+    // of a side whose waiters have all left may serve the same queue
+    // again; jobs still queued wait for it.
+    void resume(const JobQueueSides& sides)
+    {
+        std::lock_guard<Mutex> guard(m_mutex);
+        for (JobQueueSide side : sides)
+            m_cancelled.reset(side);
     }
 
 private:

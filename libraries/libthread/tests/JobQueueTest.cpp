@@ -193,6 +193,29 @@ TEST(JobQueueTest, WorkerFailureReachesThePosterAndTheWorkerGoesOn)
     thread.reset(); // the worker ends without failure
 }
 
+// A second worker takes over the queue of one that was stopped: the job
+// queued meanwhile is served, and the posters' side stays cancelled when
+// only the workers' side is resumed.
+TEST(JobQueueTest, ResumedWorkersServeWhatWasQueued)
+{
+    IntQueue queue;
+    queue.cancel(CONSUMER_SIDE);
+    EXPECT_THROW(queue.next(), FutureCanceled);
+    int result = 0;
+    base::SharedPtr<Thread> poster = start([&] { result = queue.call(6); });
+    Thread::sleep(0.05);
+    queue.resume(CONSUMER_SIDE);
+    SquareWorker worker(queue);
+    base::SharedPtr<Thread> thread = Thread::create(worker);
+    poster.reset();
+    EXPECT_EQ(36, result);
+
+    queue.cancel(PRODUCER_SIDE | CONSUMER_SIDE);
+    thread.reset();
+    queue.resume(CONSUMER_SIDE);
+    EXPECT_THROW(queue.call(2), FutureCanceled);
+}
+
 TEST(JobQueueTest, ManyPostersAndWorkersGetTheirOwnAnswers)
 {
     IntQueue queue;

@@ -4,6 +4,8 @@
 // for one recipient, the reply text per status, the statistics per inbound
 // service and mail type, and the log lines word for word.
 #include "ArbiterSupport.h"
+#include "libio/IoException.h"
+#include "libio/SpoolerConfig.h"
 #include "libmgmt/Counter.h"
 #include "libnet/Netmask.h"
 #include "libsmtp/SmtpResponse.h"
@@ -175,6 +177,42 @@ TEST(ArbiterRoadTest, FailedScanTempfailsOrDeliversMarked)
                       road.setup.sink.lines.at(1));
         }
     }
+}
+
+// The parser takes every structure a mail may have under the arbiter's
+// tolerant flags; what it cannot get past is a spool that fails on read.
+class UnreadableSpool : public io::SpoolDevice {
+public:
+    explicit UnreadableSpool(const io::SpoolerConfig& config) : io::SpoolDevice(config) {}
+    std::size_t read(void*, std::size_t) override
+    {
+        throw io::IoException("Input/output error", __FILE__, __LINE__);
+    }
+};
+
+TEST(ArbiterRoadTest, UnreadableMailIsATemporaryFailureForEveryRecipient)
+{
+    REQUIRE_AIOSMTPD_ROAD();
+    Road road;
+    road.setup.policy.features.setDefaultFeatures(policy::Features(policy::FEATURE_SPAM));
+    Arbiter& arbiter = road.setup.build();
+    const io::SpoolerConfig config(1u << 20, io::Path(road.setup.aio->directory()), "spool-",
+                                   io::SpoolerConfig::DEFAULT_FILE_PERMISSIONS);
+    UnreadableSpool spool(config);
+    spool.write(ROAD_MAIL.data(), ROAD_MAIL.size());
+    spool.seek(0, io::FROM_BEGIN);
+    smtp::SmtpResponse response;
+    EXPECT_EQ(TEMPORARY_ERROR, arbiter.process(road.setup.envelope, spool, response));
+    EXPECT_EQ(ARBITER_ABORTED_TEXT, response.bindings().get("message"));
+    EXPECT_TRUE(road.setup.aio->messages().empty());
+    EXPECT_EQ(std::vector<std::string>{}, road.setup.sdk.calls) << "nothing is scanned";
+    EXPECT_EQ((std::vector<std::string>{"[C1-1] Job report for mail  from <s@example.org> to <a@x.example> by "
+                                        "192.0.2.9:4321 response tempfail command <parse> message \"451 "
+                                        "Input/output error\"",
+                                        "[C1-1] Job report for mail  from <s@example.org> to <b@x.example> by "
+                                        "192.0.2.9:4321 response tempfail command <parse> message \"451 "
+                                        "Input/output error\""}),
+              road.setup.sink.lines);
 }
 
 TEST(ArbiterRoadTest, FailingActionQueryHoldsBackOneRecipient)
