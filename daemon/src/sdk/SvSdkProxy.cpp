@@ -123,13 +123,15 @@ std::string SvSdkProxy::virusName() const
     return m_request.virusName();
 }
 
-void SvSdkProxy::nocInsert(sdkbase::types::FreezingReason, const std::string&) const
+void SvSdkProxy::nocInsert(sdkbase::types::FreezingReason reason, const std::string& text) const
 {
-    // The engine's interface offers no noc report yet; the contract of this
-    // call is that a report that does not get through raises nothing.
+    m_request.nocInsert(reason, text);
 }
 
-void SvSdkProxy::nocRemove() const {}
+void SvSdkProxy::nocRemove() const
+{
+    m_request.nocRemove();
+}
 
 } // namespace sdk
 } // namespace sorvane

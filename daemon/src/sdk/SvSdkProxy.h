@@ -11,7 +11,9 @@
 // fails a scan. A failed update, sender or scan throws the SdkError
 // subclass of the engine's failure. A recipient not added since the last
 // clear() makes the per-recipient getters throw debug::Exception "SDK
-// proxy: no features added for <address>".
+// proxy: no features added for <address>". The noc reports of a scanned
+// mail go to the classification database as best effort: a report that
+// does not get through raises nothing.
 //
 // The engine outlives every adapter made on it. One thread at a time; the
 // scans run on worker threads, never on a fiber.

@@ -3,7 +3,7 @@
 #include "libbase/SharedPtr.h"
 #include "libcodec/ClippingDevice.h"
 #include "libdebug/Assert.h"
-#include "libdebug/Exception.h"
+#include "libengine/Engine.h"
 #include "libio/SeekableDevice.h"
 #include "libmime/DeviceStore.h"
 #include "libmime/Email.h"
@@ -60,11 +60,9 @@ std::int64_t mailStart(io::SeekableDevice& device)
 
 // The engine's scan of the parsed mail: its unique id (the scan id when
 // given) and results go into the engine scan request.
-void runEngineScan(engine::Engine&, mime::Email&, engine::ScanRequest&, const std::string&)
+void runEngineScan(engine::Engine& engine, mime::Email& email, engine::ScanRequest& request, const std::string& id)
 {
-    // The engine cannot scan a parsed mail yet; until it can, every scan
-    // fails here and leaves the request's results as they were.
-    throw debug::Exception("Scanning a mail is not available yet", __FILE__, __LINE__);
+    engine.scanEmail(&email, &request, id);
 }
 
 // Clears the engine scan request's manager when the scan ends: it lives

@@ -327,6 +327,12 @@ SV_EXPORT SvErrorCode sv_request_scanFile(SvRequest_s* request, const char* file
 SV_EXPORT SvErrorCode sv_request_scanFd(SvRequest_s* request, int fd, uint64_t offset, uint64_t length);
 SV_EXPORT SvErrorCode sv_request_scanBuffer(SvRequest_s* request, const void* buffer, uint64_t size);
 
+/* Noc reports of a scanned request to the classification database: a
+ * frozen mail announced with its freezing reason (0 to 10) and a comment
+ * text, or withdrawn. */
+SV_EXPORT SvErrorCode sv_request_nocInsert(SvRequest_s* request, uint32_t reason, const char* text);
+SV_EXPORT SvErrorCode sv_request_nocRemove(SvRequest_s* request);
+
 /* Results of the last scan. */
 SV_EXPORT SvResult_s* const* sv_request_getResults(const SvRequest_s* request);
 SV_EXPORT const char* sv_request_getUniqueID(const SvRequest_s* request);

@@ -262,5 +262,15 @@ std::string Request::virusName() const
     return checkedText(sv_request_getVirusName(m_implementation->request.get()), __LINE__);
 }
 
+void Request::nocInsert(sdkbase::types::FreezingReason reason, const std::string& text) const
+{
+    sv_request_nocInsert(m_implementation->request.get(), static_cast<std::uint32_t>(reason), text.c_str());
+}
+
+void Request::nocRemove() const
+{
+    sv_request_nocRemove(m_implementation->request.get());
+}
+
 } // namespace sdkpp
 } // namespace tamrix

@@ -79,6 +79,12 @@ public:
     std::string mailingId() const;
     std::string virusName() const;
 
+    // Noc reports of the scanned mail to the classification database, a
+    // frozen mail announced or withdrawn. Best effort: a failure the C
+    // interface reports is left in its request and throws nothing.
+    void nocInsert(sdkbase::types::FreezingReason reason, const std::string& text) const;
+    void nocRemove() const;
+
 private:
     struct Implementation;
 

@@ -154,10 +154,20 @@ TEST_F(SdkEngineTest, ThroughSocksProxy)
         for (const sdk_test::LoggedLine& line : log.lines())
             updateFailed = updateFailed || line.text.find("Dynamic data update failed") == 0;
         EXPECT_EQ(std::string(password) == "wrong", updateFailed) << password;
+        SvRequest_s* request = sv_request_create(engine);
+        const std::string mail = "Subject: socks\r\n\r\nbody\r\n";
+        const SvErrorCode scanned = sv_request_scanBuffer(request, mail.data(), mail.size());
+        if (std::string(password) == "right")
+            EXPECT_EQ(SV_OK, scanned) << sv_request_getErrorString(request);
+        else
+            EXPECT_EQ(SV_ERROR_GENERIC, scanned);
+        sv_request_destroy(request);
         sv_engine_destroy(engine);
     }
-    // Only the engine with the right password got through.
+    // Only the engine with the right password got through, and its scan
+    // reported the mail.
     EXPECT_EQ(1u, server.lines("CONNECT").size());
+    EXPECT_FALSE(server.lines("REQUEST 1 2 ").empty());
 }
 
 // Sixteen host threads share one engine, each with its own request, while
@@ -179,14 +189,19 @@ TEST_F(SdkEngineTest, SixteenThreadsScanWhileUpdatesFail)
     std::vector<std::thread> threads;
     std::vector<SvErrorCode> updates(16, -1);
     std::vector<std::string> failures(16);
+    std::vector<int> completed(16, 0);
     for (std::size_t i = 0; i < updates.size(); ++i) {
         threads.emplace_back([&, i] {
             SvRequest_s* request = sv_request_create(engine);
             for (int round = 0; round < 4 && request != nullptr; ++round) {
                 updates[i] = sv_engine_update(engine);
                 const SvErrorCode code = sv_request_scanBuffer(request, mail.data(), mail.size());
-                if (code != SV_OK && code != sv_request_getError(request))
+                if (code == SV_OK && *sv_request_getUniqueID(request) != '\0')
+                    ++completed[i];
+                else if (code != SV_OK && code != sv_request_getError(request))
                     failures[i] = "request error state lost";
+                else if (code != SV_OK)
+                    failures[i] = sv_request_getErrorString(request);
                 if (request->scanRequest.mailSize != mail.size())
                     failures[i] = "mail size " + std::to_string(request->scanRequest.mailSize);
                 sv_request_clear(request);
@@ -199,6 +214,8 @@ TEST_F(SdkEngineTest, SixteenThreadsScanWhileUpdatesFail)
     for (std::size_t i = 0; i < updates.size(); ++i) {
         EXPECT_TRUE(updates[i] == SV_OK || updates[i] == SV_ERROR_GENERIC) << updates[i];
         EXPECT_EQ("", failures[i]) << i;
+        // The server refuses updates, not reports: every scan completes.
+        EXPECT_EQ(4, completed[i]) << i;
     }
     const SvErrorCode code = sv_engine_getError(engine);
     EXPECT_TRUE(code == SV_OK || (code == SV_ERROR_GENERIC && *sv_engine_getErrorString(engine) != '\0'));

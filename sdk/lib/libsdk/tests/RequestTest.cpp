@@ -58,10 +58,16 @@ TEST(SdkRequestTest, FailedScanKeepsTheResults)
     ASSERT_NE(nullptr, m.request) << m.text;
     m.putResults("U", {sdk_test::result(31, base::mailtypes::MAJOR_SPAM, base::mailtypes::MINOR_NORMAL, 13, "0")});
     SvResult_s* const first = sv_request_getResults(m.request)[0];
-    if (sv_request_scanBuffer(m.request, "x", 1) != SV_OK) {
-        EXPECT_EQ(first, sv_request_getResults(m.request)[0]);
-        EXPECT_STREQ("U", sv_request_getUniqueID(m.request));
-    }
+    m.client.setFailure("database down");
+    ASSERT_EQ(SV_ERROR_GENERIC, sv_request_scanBuffer(m.request, "x", 1));
+    EXPECT_STREQ("database down", sv_request_getErrorString(m.request));
+    EXPECT_EQ(first, sv_request_getResults(m.request)[0]);
+    EXPECT_STREQ("U", sv_request_getUniqueID(m.request));
+
+    // A scan that gets through replaces them.
+    m.client.setFailure("");
+    ASSERT_EQ(SV_OK, sv_request_scanBuffer(m.request, "x", 1));
+    EXPECT_STRNE("U", sv_request_getUniqueID(m.request));
 }
 
 // What reaches the engine's scan, read from the engine scan request: the

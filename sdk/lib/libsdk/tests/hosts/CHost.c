@@ -101,6 +101,8 @@ static void checkNullHandles(void)
     CHECK(sv_request_create(NULL) == NULL);
     CHECK(sv_request_addRcptTo(NULL, "a@b") == SV_ERROR_INVALID_ARGUMENT);
     CHECK(sv_request_scanBuffer(NULL, "x", 1) == SV_ERROR_INVALID_ARGUMENT);
+    CHECK(sv_request_nocInsert(NULL, 0, "t") == SV_ERROR_INVALID_ARGUMENT);
+    CHECK(sv_request_nocRemove(NULL) == SV_ERROR_INVALID_ARGUMENT);
     CHECK(sv_request_getMajorType(NULL) == SV_MAJOR_UNKNOWN);
     CHECK(sv_request_getSorvaneID(NULL) == NULL);
     CHECK(sv_request_getResults(NULL) == NULL);
