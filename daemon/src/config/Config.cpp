@@ -7,6 +7,7 @@
 #include "libdns/Reload.h"
 #include "libio/posix/DiskFilesystem.h"
 #include "libnet/IpAddress.h"
+#include "libsdkpp/SvdbKeyFile.h"
 #include "policy/Feature.h"
 
 #include <string>
@@ -38,6 +39,18 @@ void reroot(smtpin::Policy& policy, const io::Path& root)
 {
     reroot(policy.TrustedCertificate, root);
     reroot(policy.TrustedCertificateDirectory, root);
+}
+
+// One key without the other could never open a session.
+void readSvdbKeys(const SvdbKeyFiles& files, sdkpp::Config& sdk)
+{
+    if (!files.client.isSet() && !files.server.isSet())
+        return;
+    if (!files.client.isSet() || !files.server.isSet())
+        refuse("clientkeyfile and serverkeyfile must be given together");
+    // The client's first, so that a failure names the same file every time.
+    const std::string client = sdkpp::readSvdbKeyFile(files.client.value(), sdkpp::SVDB_CLIENT_PRIVATE_KEY);
+    sdk.setSvdbKeys(client, sdkpp::readSvdbKeyFile(files.server.value(), sdkpp::SVDB_SERVER_PUBLIC_KEY));
 }
 
 } // namespace
@@ -105,6 +118,7 @@ void Config::loadFiles()
         else
             pool.second.certificates->loadFile(trusted.value());
     }
+    readSvdbKeys(svdbKeyFiles, sdk);
 }
 
 void Config::finalize()
@@ -129,6 +143,9 @@ void Config::finalize()
     policy.features.setDefaultFeatures(set);
 
     svdb.servers = sdk.svdbs();
+    svdb.clientKey = sdk.svdbClientKey();
+    svdb.serverKey = sdk.svdbServerKey();
+    svdb.clientIdentity = sdk.svdbClientIdentity();
     fridge.snmpEnabled = isSet.snmp;
 
     arbiter.freezingEnabled = isSet.freezing;
@@ -173,6 +190,8 @@ void Config::reconfigure(const Config& previous)
             reroot(tlsPolicy, root);
         for (auto& pool : smtpout.pools)
             reroot(pool.second.trustedCertificates, root);
+        reroot(svdbKeyFiles.client, root);
+        reroot(svdbKeyFiles.server, root);
         loadFiles();
         finalize();
         return;
@@ -190,6 +209,9 @@ void Config::reconfigure(const Config& previous)
         else if (pool.second.trustedCertificates.isSet())
             throw ConfigException("new SmtpRelay pool with certificates not allowed", __FILE__, __LINE__);
     }
+    svdbKeyFiles = previous.svdbKeyFiles;
+    if (!previous.sdk.svdbClientKey().empty())
+        sdk.setSvdbKeys(previous.sdk.svdbClientKey(), previous.sdk.svdbServerKey());
     // The carried certificate and key replace what validate() saw.
     checkTlsOnConnect();
     finalize();

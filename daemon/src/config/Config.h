@@ -9,7 +9,9 @@
 // loaded trust stores, which nobody changes after loading.
 //
 // validate() throws debug::Exception with the first failed check's text
-// and changes nothing; loading passes the certificate stores' failures on;
+// and changes nothing; loading passes the failures of the certificate
+// stores and of the key files on, and throws "clientkeyfile and
+// serverkeyfile must be given together" when only one key file is named;
 // reconfigure() throws ConfigException "new SmtpRelay pool with
 // certificates not allowed" when a carried-over configuration brings a
 // pool with trusted certificates that cannot be read any more. A
@@ -20,6 +22,7 @@
 #include "arbiter/ArbiterModuleConfig.h"
 #include "common/Product.h"
 #include "config/GeneralSettings.h"
+#include "config/SvdbKeyFiles.h"
 #include "config/policy/Config.h"
 #include "fridge/FridgeConfig.h"
 #include "ldap/LdapConfig.h"
@@ -53,18 +56,20 @@ public:
     void validate() const;
     // loadFiles(), then finalize().
     void startup();
-    // Enters the inbound TLS policies into the policy stores and loads the
+    // Enters the inbound TLS policies into the policy stores, loads the
     // relay pools' own trusted certificates (a directory as a hashed
-    // directory, anything else as a PEM file).
+    // directory, anything else as a PEM file) and reads the
+    // classification-database keys into the scan configuration.
     void loadFiles();
     // Completes the derived settings: the "DEFAULT" relay pool (with the
     // relay 127.0.0.1:10025 when it has none), HELO names, the copies
-    // between records, the default listen address, STARTTLS.
+    // between records (the classification-database servers, keys and
+    // identity among them), the default listen address, STARTTLS.
     void finalize();
     // Keeps previous's user, group and root; reads the TLS files again
     // (re-rooted) when the process kept its privileges and its root or
-    // always-reload is set, else carries previous's TLS material over;
-    // then finalize().
+    // always-reload is set, else carries previous's TLS material and
+    // classification-database keys over; then finalize().
     void reconfigure(const Config& previous);
 
     IsSet isSet;
@@ -72,6 +77,7 @@ public:
     ::tamrix::log::LogConfig log;
     ::tamrix::util::DaemonConfig daemon;
     ::tamrix::sdkpp::Config sdk{common::SORVANE_PRODUCT_ID};
+    SvdbKeyFiles svdbKeyFiles;
     ::tamrix::svproto::SvdbClientPoolConfig svdb;
     ::tamrix::sorvane::velocitor::VelocitorConfig velocitor;
     ::tamrix::sorvane::config::policy::Config policy;

@@ -5,7 +5,7 @@
 // construction failure on. The arguments are those of the modules' own
 // constructors; references must outlive the module made from them. The
 // spam engine is an opaque object handed back to the arbiter and the
-// reprocessor of the same factory.
+// reprocessor of the same factory; it logs through the generation's log.
 #pragma once
 
 #include "libbase/SharedPtr.h"
@@ -94,7 +94,7 @@ public:
     virtual base::SharedPtr<SmtpInKind> createSmtpIn(mgmt::MgmtModule& mgmt, const log::Log& log,
                                                      const config::Config& config,
                                                      const SmtpInKind* predecessor) = 0;
-    virtual base::SharedPtr<base::Virtual> createEngine(const sdkpp::Config& config) = 0;
+    virtual base::SharedPtr<base::Virtual> createEngine(const sdkpp::Config& config, const log::Log& log) = 0;
     virtual base::SharedPtr<SmtpOutKind> createSmtpOut(const smtpout::SmtpOutConfig& config,
                                                        const log::Log& log, mgmt::MgmtModule& mgmt) = 0;
     virtual base::SharedPtr<FridgeKind> createFridge(const log::Log& log,

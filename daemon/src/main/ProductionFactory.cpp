@@ -3,14 +3,16 @@
 #include "config/Config.h"
 #include "fridge/FridgeModule.h"
 #include "ldap/LdapModule.h"
-#include "libdebug/Assert.h"
 #include "liblog/Log.h"
 #include "main/FridgeKind.h"
 #include "main/QueryKind.h"
 #include "main/SmtpInKind.h"
 #include "main/SmtpOutKind.h"
 #include "main/ArbiterKind.h"
+#include "arbiter/ArbiterModule.h"
+#include "arbiter/ReprocessModule.h"
 #include "mgmt/FridgeRecord.h"
+#include "sdk/GenerationEngine.h"
 #include "smtpin/ProtocolFactory.h"
 #include "smtpin/SmtpInModule.h"
 #include "smtpout/SmtpOutModule.h"
@@ -114,9 +116,24 @@ public:
     void reconfigure(const fridge::FridgeConfig& config) override { m_module.reconfigure(config); }
 };
 
-[[noreturn]] void unavailable(const char* kind)
+class ArbiterWorkers : public KindOf<ArbiterKind, arbiter::ArbiterModule> {
+public:
+    using KindOf::KindOf;
+    arbiter::ArbiterProxy& proxy() override { return m_module.proxy(); }
+    bool isAlive() const override { return m_module.isAlive(); }
+};
+
+class ReprocessWorkers : public KindOf<WorkerKind, arbiter::ReprocessModule> {
+public:
+    using KindOf::KindOf;
+    bool isAlive() const override { return m_module.isAlive(); }
+};
+
+// A checked cast: an engine of another factory fails here instead of
+// scanning through the wrong object.
+arbiter::SdkProxyFactory adaptersOf(const ModuleFactory::Disposition& disposition)
 {
-    TAMRIX_FAIL("%s module not available in this build", kind);
+    return dynamic_cast<sdk::GenerationEngine&>(disposition.engine).proxyFactory();
 }
 
 } // namespace
@@ -154,9 +171,9 @@ base::SharedPtr<SmtpInKind> ProductionFactory::createSmtpIn(mgmt::MgmtModule& mg
         new InboundKind(mgmt, log, config.smtpin, reloadTls, InboundKind::moduleOf(predecessor)));
 }
 
-base::SharedPtr<base::Virtual> ProductionFactory::createEngine(const sdkpp::Config&)
+base::SharedPtr<base::Virtual> ProductionFactory::createEngine(const sdkpp::Config& config, const log::Log& log)
 {
-    unavailable("Spam engine");
+    return base::SharedPtr<base::Virtual>(new sdk::GenerationEngine(config, log));
 }
 
 base::SharedPtr<SmtpOutKind> ProductionFactory::createSmtpOut(const smtpout::SmtpOutConfig& config,
@@ -172,15 +189,19 @@ base::SharedPtr<FridgeKind> ProductionFactory::createFridge(const log::Log& log,
     return base::SharedPtr<FridgeKind>(new StoreKind(log, record, config));
 }
 
-base::SharedPtr<ArbiterKind> ProductionFactory::createArbiter(const Disposition&)
+base::SharedPtr<ArbiterKind> ProductionFactory::createArbiter(const Disposition& disposition)
 {
-    unavailable("Arbiter");
+    return base::SharedPtr<ArbiterKind>(new ArbiterWorkers(
+        adaptersOf(disposition), disposition.mailActions, disposition.features, disposition.ipBlocks,
+        disposition.smtpOut, disposition.fridge, disposition.mgmt, disposition.log, disposition.config));
 }
 
-base::SharedPtr<WorkerKind> ProductionFactory::createReprocess(::tamrix::fridge::ReprocessQueue&,
-                                                               const Disposition&)
+base::SharedPtr<WorkerKind> ProductionFactory::createReprocess(::tamrix::fridge::ReprocessQueue& queue,
+                                                               const Disposition& disposition)
 {
-    unavailable("Reprocessor");
+    return base::SharedPtr<WorkerKind>(new ReprocessWorkers(
+        queue, adaptersOf(disposition), disposition.mailActions, disposition.features, disposition.ipBlocks,
+        disposition.smtpOut, disposition.fridge, disposition.mgmt, disposition.log, disposition.config));
 }
 
 } // namespace sorvane

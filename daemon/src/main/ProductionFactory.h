@@ -1,8 +1,9 @@
 // The module factory of the program: the real SNMP, velocitor, LDAP,
-// SMTP-in, relay and fridge modules. The kinds still to come (spam engine,
-// arbiter, reprocessor) fail their create operation with "<kind> module
-// not available in this build", so a daemon needing them fails its start-up
-// with that text instead of running half-built. A successor's SMTP-in
+// SMTP-in, relay, fridge, arbiter and reprocess modules and the
+// generation's spam engine (sdk::GenerationEngine), whose adapters the
+// arbiter's and the reprocessor's workers scan through; so the engine
+// handed to createArbiter and createReprocess must be one this factory
+// made. A successor's SMTP-in
 // module takes over the listening sockets of its predecessor's.
 #pragma once
 
@@ -22,7 +23,7 @@ public:
     base::SharedPtr<SmtpInKind> createSmtpIn(mgmt::MgmtModule& mgmt, const log::Log& log,
                                              const config::Config& config,
                                              const SmtpInKind* predecessor) override;
-    base::SharedPtr<base::Virtual> createEngine(const sdkpp::Config& config) override;
+    base::SharedPtr<base::Virtual> createEngine(const sdkpp::Config& config, const log::Log& log) override;
     base::SharedPtr<SmtpOutKind> createSmtpOut(const smtpout::SmtpOutConfig& config, const log::Log& log,
                                                mgmt::MgmtModule& mgmt) override;
     base::SharedPtr<FridgeKind> createFridge(const log::Log& log, base::SharedPtr<mgmt::FridgeRecord> record,

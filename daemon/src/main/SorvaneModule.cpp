@@ -139,7 +139,7 @@ void SorvaneModule::init()
 {
     if (m_log.hasSink())
         m_log.sink().check();
-    m_engine = m_modules.createEngine(m_config.sdk);
+    m_engine = m_modules.createEngine(m_config.sdk, m_log);
     m_smtpOut = m_modules.createSmtpOut(m_config.smtpout, m_log, m_mgmt);
 
     // A lent fridge keeps counting on the record it was built with; a fresh

@@ -40,7 +40,7 @@ void config_shim::parseFragment(io::InputStream& stream) const
     const smtp_relay_section_shim smtprelay(m_config.smtpout);
     const guardline_section_shim guardline(m_config.smtpin);
     const tls_section_shim tls(m_config.smtpin.tls, filename());
-    const spamengine_section_shim spamengine(m_config);
+    const spamengine_section_shim spamengine(m_config, filename());
     const snmp_section_shim snmp(m_config);
     const freezing_section_shim freezing(m_config);
     const usersettings_section_shim usersettings(m_config);

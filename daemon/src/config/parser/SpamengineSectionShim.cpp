@@ -1,6 +1,7 @@
 #include "config/parser/SpamengineSectionShim.h"
 
 #include "config/Config.h"
+#include "config/parser/PathLine.h"
 #include "libconfig/Boolean.h"
 #include "libconfig/ValueLine.h"
 #include "libio/InputShims.h"
@@ -14,8 +15,8 @@ namespace parser {
 
 namespace cfg = tamrix::config::input_shims;
 
-spamengine_section_shim::spamengine_section_shim(Config& config)
-    : ::tamrix::sdkpp::spamengine_section_shim(config.sdk), m_config(config)
+spamengine_section_shim::spamengine_section_shim(Config& config, const io::Path& configFile)
+    : ::tamrix::sdkpp::spamengine_section_shim(config.sdk), m_config(config), m_configFile(configFile)
 {
 }
 
@@ -35,6 +36,10 @@ void spamengine_section_shim::parseCommand(const std::string& keyword, io::Input
                                   "Threads");
     } else if (keyword == "temprejectonerror") {
         stream >> cfg::value_line(cfg::boolean(m_config.arbiter.tempfailOnScanError), "TempRejectOnError");
+    } else if (keyword == "clientkeyfile") {
+        readPathLine(stream, "ClientKeyFile", m_configFile, m_config.svdbKeyFiles.client);
+    } else if (keyword == "serverkeyfile") {
+        readPathLine(stream, "ServerKeyFile", m_configFile, m_config.svdbKeyFiles.server);
     } else {
         ::tamrix::sdkpp::spamengine_section_shim::parseCommand(keyword, stream);
     }

@@ -1,12 +1,12 @@
 #include "config/parser/TlsSectionShim.h"
 
 #include "config/parser/EncryptionMode.h"
+#include "config/parser/PathLine.h"
 #include "libconfig/Committed.h"
 #include "libconfig/DomainWildcard.h"
 #include "libconfig/EndOfLine.h"
 #include "libconfig/IpMask.h"
 #include "libconfig/Keyword.h"
-#include "libconfig/QuotedPath.h"
 #include "libconfig/ValueLine.h"
 #include "libconfig/Whitespace.h"
 #include "libio/InputShims.h"
@@ -27,17 +27,6 @@ namespace cfg = tamrix::config::input_shims;
 namespace shims = io::input_shims;
 
 namespace {
-
-// A path line, the path taken below the configuration file's directory
-// when it is relative.
-void readTlsPath(io::InputStream& stream, const std::string& description, const io::Path& configFile,
-                 base::Maybe<io::Path>& target)
-{
-    io::Path path;
-    stream >> cfg::value_line(cfg::quoted_path(path), description);
-    path.rebase(configFile.getDirectory());
-    target = base::Maybe<io::Path>(path);
-}
 
 // The rest of a tag line: nothing but the line end.
 void readTagEnd(io::InputStream& stream, const std::string& description)
@@ -80,13 +69,13 @@ void tls_section_shim::parseBody(io::InputStream& stream) const
     for (;;) {
         const std::string word = readTlsKeyword(stream);
         if (word == "certificate") {
-            readTlsPath(stream, "Certificate", m_configFile, m_settings.Certificate);
+            readPathLine(stream, "Certificate", m_configFile, m_settings.Certificate);
         } else if (word == "privatekey") {
-            readTlsPath(stream, "PrivateKey", m_configFile, m_settings.PrivateKey);
+            readPathLine(stream, "PrivateKey", m_configFile, m_settings.PrivateKey);
         } else if (word == "trustedcertificate") {
-            readTlsPath(stream, "TrustedCertificate", m_configFile, defaultPolicy.TrustedCertificate);
+            readPathLine(stream, "TrustedCertificate", m_configFile, defaultPolicy.TrustedCertificate);
         } else if (word == "trustedcertificatedirectory") {
-            readTlsPath(stream, "TrustedCertificateDirectory", m_configFile,
+            readPathLine(stream, "TrustedCertificateDirectory", m_configFile,
                         defaultPolicy.TrustedCertificateDirectory);
         } else if (word == "<validation>") {
             readTagEnd(stream, "<Validation>");
@@ -129,9 +118,9 @@ void tls_section_shim::parsePolicy(const io::Path& configFile, smtpin::Policy& p
                 parseValidation(validation, stream);
                 policy.validations.push_back(validation);
             } else if (word == "trustedcertificate") {
-                readTlsPath(stream, "TrustedCertificate", configFile, policy.TrustedCertificate);
+                readPathLine(stream, "TrustedCertificate", configFile, policy.TrustedCertificate);
             } else if (word == "trustedcertificatedirectory") {
-                readTlsPath(stream, "TrustedCertificateDirectory", configFile, policy.TrustedCertificateDirectory);
+                readPathLine(stream, "TrustedCertificateDirectory", configFile, policy.TrustedCertificateDirectory);
             } else if (word == "</policy>") {
                 readTagEnd(stream, "</Policy>");
                 if (policy.recipients.empty())

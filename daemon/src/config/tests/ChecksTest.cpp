@@ -6,9 +6,11 @@
 
 #include "StandardStreams.h"
 #include "TestPki.h"
+#include "TestSvdbKeys.h"
 #include "config/Config.h"
 #include "config/Options.h"
 #include "libbase/tests/support/PythonPeer.h"
+#include "libdebug/Exception.h"
 #include "libio/IoException.h"
 #include "libsdkpp/InvalidArgumentError.h"
 #include "libsvproto/tests/FakeSvdbServer.h"
@@ -24,6 +26,7 @@ using tamrix::sorvane::config::Config;
 using tamrix::sorvane::config::Options;
 using tamrix::sorvane::config::test::printed;
 using tamrix::sorvane::config::test::TestPki;
+using tamrix::sorvane::config::test::TestSvdbKeys;
 using tamrix::svproto::test::FakeSvdbServer;
 using tamrix::svproto::test::TestKeys;
 namespace checks = tamrix::sorvane::config;
@@ -196,4 +199,45 @@ TEST(CheckSvdb, TheOptionEndsTheRunWhateverTheServersAnswer)
     // A proxy without a port is refused before any server is tried.
     EXPECT_THROW(run({"--test-svdbs", "-w", "/w", "-e", "127.0.0.1:1", "--socks", "127.0.0.1"}),
                  sdkpp::InvalidArgumentError);
+}
+
+// What a user of the check sees: the keys that the configuration file names
+// (PEM as openssl writes them, below the file's directory) open the session,
+// with the file's identity; without keys none opens.
+TEST(CheckSvdb, TheKeyFilesOfTheConfigurationOpenTheSession)
+{
+    const TestSvdbKeys& keys = TestSvdbKeys::instance();
+    if (!keys.ok())
+        GTEST_SKIP() << keys.failure();
+    FakeSvdbServer server;
+    START(server);
+    const std::string address = "127.0.0.1:" + std::to_string(server.port());
+    const std::string section = "<spamengine>\n  server " + address + "\n";
+    const std::string withKeys = keys.dir().write("keys.conf", section +
+                                                                   "  clientkeyfile \"keys/client.pem\"\n"
+                                                                   "  serverkeyfile \"keys/server-public.pem\"\n"
+                                                                   "  clientidentity \"installation-7\"\n"
+                                                                   "</spamengine>\n");
+    EXPECT_EQ(address + " prio 0\tOK\n", run({"--test-svdbs", "-w", "/w", "-c", withKeys}));
+    const std::vector<std::string> connects = server.lines("CONNECT ");
+    ASSERT_EQ(1u, connects.size());
+    // "installation-7" in hexadecimal.
+    EXPECT_NE(std::string::npos, connects.front().find(" identity=696e7374616c6c6174696f6e2d37 "))
+        << connects.front();
+
+    const std::string keyless = keys.dir().write("keyless.conf", section + "</spamengine>\n");
+    EXPECT_EQ(address + " prio 0\tFailed\n", run({"--test-svdbs", "-w", "/w", "-c", keyless}));
+    EXPECT_EQ(1u, server.lines("CONNECT ").size());
+
+    // A key file that is not there ends the start before any check.
+    const std::string missing = keys.dir().write("missing.conf", section +
+                                                                     "  clientkeyfile \"keys/none.pem\"\n"
+                                                                     "  serverkeyfile \"keys/server-public.pem\"\n"
+                                                                     "</spamengine>\n");
+    try {
+        run({"--test-svdbs", "-w", "/w", "-c", missing});
+        ADD_FAILURE() << "no exception";
+    } catch (const debug::Exception& e) {
+        EXPECT_EQ(0u, e.message().find("Svdb key file " + keys.dir().path("keys/none.pem") + ": ")) << e.message();
+    }
 }

@@ -336,7 +336,7 @@ base::SharedPtr<SmtpInKind> FakeFactory::createSmtpIn(mgmt::MgmtModule&, const l
     return base::SharedPtr<SmtpInKind>(new FakeSmtpIn(calls, module, state(module)));
 }
 
-base::SharedPtr<base::Virtual> FakeFactory::createEngine(const sdkpp::Config&)
+base::SharedPtr<base::Virtual> FakeFactory::createEngine(const sdkpp::Config&, const log::Log&)
 {
     creating("engine");
     return base::SharedPtr<base::Virtual>(new FakeEngine);

@@ -89,7 +89,7 @@ public:
     base::SharedPtr<SmtpInKind> createSmtpIn(mgmt::MgmtModule& mgmt, const log::Log& log,
                                              const config::Config& config,
                                              const SmtpInKind* predecessor) override;
-    base::SharedPtr<base::Virtual> createEngine(const sdkpp::Config& config) override;
+    base::SharedPtr<base::Virtual> createEngine(const sdkpp::Config& config, const log::Log& log) override;
     base::SharedPtr<SmtpOutKind> createSmtpOut(const smtpout::SmtpOutConfig& config, const log::Log& log,
                                                mgmt::MgmtModule& mgmt) override;
     base::SharedPtr<FridgeKind> createFridge(const log::Log& log, base::SharedPtr<mgmt::FridgeRecord> record,

@@ -351,6 +351,30 @@ TEST(ConfigSections, TlsPathsAndPolicies)
     EXPECT_TRUE(tls.TlsVerificationException.match(net::IpAddress("fd00::2")).isSet());
 }
 
+// Read later, by loadFiles: the file itself need not exist yet.
+TEST(ConfigSections, SpamengineKeyFilesBelowTheFilesDirectory)
+{
+    Config config;
+    ASSERT_EQ("", readSections(config, "<spamengine>\n"
+                                       "  clientkeyfile \"keys/client.pem\"\n"
+                                       "  serverkeyfile \"/var/lib/svdb.der\"\n"
+                                       "</spamengine>\n",
+                               "/etc/sorvane/sorvane.conf"));
+    EXPECT_EQ("/etc/sorvane/keys/client.pem", config.svdbKeyFiles.client.value().toString());
+    EXPECT_EQ("/var/lib/svdb.der", config.svdbKeyFiles.server.value().toString());
+    EXPECT_EQ("", config.sdk.svdbClientKey());
+
+    const std::string cases[][2] = {
+        {"<spamengine>\nclientkeyfile keys/client.pem\n</spamengine>\n", "ClientKeyFile: "},
+        {"<spamengine>\nserverkeyfile \"a\" \"b\"\n</spamengine>\n", "ServerKeyFile: "},
+    };
+    for (const auto& c : cases) {
+        const std::string failure = sectionsFailure(c[0]);
+        EXPECT_EQ(0u, failure.find(c[1])) << failure;
+        EXPECT_NE(std::string::npos, failure.find(", in 's.conf' line 2")) << failure;
+    }
+}
+
 TEST(ConfigSections, RelayAndTlsErrors)
 {
     const std::string cases[][2] = {
