@@ -21,10 +21,6 @@ using tamrix::svproto::test::TestKeys;
 
 namespace {
 
-const std::string SCAN_GTUBE_MAIL = "From: alice@example.com\r\nTo: bob@example.org\r\nSubject: test\r\n\r\n"
-                                    "Test mail\r\nXJS*C4JDBQADN1.NSBN3*2IDNEN*GTUBE-STANDARD-ANTI-UBE-TEST-EMAIL*C.34X"
-                                    "\r\n";
-
 std::string eicarMail()
 {
     return "From: alice@example.com\r\nTo: bob@example.org\r\nSubject: attached\r\nMIME-Version: 1.0\r\n"
@@ -135,7 +131,7 @@ TEST_F(SdkScanPeersTest, GtubeIsSpamWithItsIdSlots)
     ServerEngine e(server, true, [](SvConfig_s* config, std::uint16_t) { sv_config_setEnableGtube(config, 1); });
     ASSERT_NE(nullptr, e.request) << e.text;
     sv_request_addRcptTo(e.request, "bob@example.org");
-    ASSERT_EQ(SV_OK, e.scan(SCAN_GTUBE_MAIL)) << sv_request_getErrorString(e.request);
+    ASSERT_EQ(SV_OK, e.scan(sdk_test::GTUBE_MAIL)) << sv_request_getErrorString(e.request);
     EXPECT_EQ(SV_MAJOR_SPAM, sv_request_getMajorType(e.request));
     const std::string id = sv_request_getSorvaneID(e.request);
     ASSERT_GE(id.size(), std::strlen("/0-0/0-18")) << id;

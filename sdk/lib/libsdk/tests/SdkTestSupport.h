@@ -1,7 +1,7 @@
 // Helpers of the C interface's tests: a configuration that makes an engine
 // (product, working directory, one server), an engine over the in-memory
-// classification, the log lines a host's callback receives, and results
-// put straight into a request.
+// classification, the log lines a host's callback receives, results put
+// straight into a request, and a GTUBE mail.
 #pragma once
 
 #include "libbase/tests/TempDir.h"
@@ -52,6 +52,10 @@ private:
     std::mutex m_mutex;
     std::vector<LoggedLine> m_lines;
 };
+
+// A mail with the GTUBE string: spam whenever GTUBE is enabled.
+const std::string GTUBE_MAIL = "From: alice@example.com\r\nTo: bob@example.org\r\nSubject: test\r\n\r\n"
+                               "Test mail\r\nXJS*C4JDBQADN1.NSBN3*2IDNEN*GTUBE-STANDARD-ANTI-UBE-TEST-EMAIL*C.34X\r\n";
 
 // Product "Test Host", the directory, and one server at the port.
 inline SvConfig_s* usableConfig(const std::string& directory, std::uint16_t port)

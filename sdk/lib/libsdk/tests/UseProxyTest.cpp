@@ -73,6 +73,7 @@ public:
         sv_config_setSvdbClientIdentity(config, "installation-9");
         sv_config_setSvdbDataTimeout(config, dataTimeout);
         sv_config_setUseProxy(config, 1);
+        sv_config_setEnableGtube(config, 1);
         SvErrorCode code = -1;
         char text[256] = {};
         engine = sv_engine_create(config, &code, text, sizeof text);
@@ -125,6 +126,21 @@ std::size_t requests(const FakeSvdbServer& server, int type)
     return count;
 }
 
+// A scan of the GTUBE mail by that engine: "spam", or what went wrong.
+std::string scanGtube(SvEngine_s* engine)
+{
+    SvRequest_s* request = sv_request_create(engine);
+    if (request == nullptr)
+        return "no request";
+    std::string outcome = "spam";
+    if (sv_request_scanBuffer(request, sdk_test::GTUBE_MAIL.data(), sdk_test::GTUBE_MAIL.size()) != SV_OK)
+        outcome = sv_request_getErrorString(request);
+    else if (sv_request_getMajorType(request) != SV_MAJOR_SPAM)
+        outcome = "major type " + std::to_string(sv_request_getMajorType(request));
+    sv_request_destroy(request);
+    return outcome;
+}
+
 std::string noc(svproto::SvdbClientPool& pool)
 {
     svproto::NocRequest request;
@@ -167,9 +183,12 @@ TEST_F(UseProxyTest, EngineTalksToTheChildWhichTalksToTheServers)
     svproto::ReportResponse response;
     pool->report(report, response);
     EXPECT_EQ(SV_OK, sv_engine_update(engine));
-    ASSERT_TRUE(server.waitFor("REQUEST", 3));
-    EXPECT_EQ(1u, requests(server, 6));
-    EXPECT_EQ(1u, requests(server, 2));
+    EXPECT_EQ("spam", scanGtube(engine));
+    ASSERT_TRUE(server.waitFor("REQUEST", 5));
+    // The scan's classification report and its statistics report, after
+    // the noc and the report above.
+    EXPECT_EQ(2u, requests(server, 6));
+    EXPECT_EQ(2u, requests(server, 2));
     // The child's sessions carry the installation's identity, not the token.
     for (const std::string& line : server.lines("CONNECT")) {
         EXPECT_NE(std::string::npos, line.find("identity=" + std::string("696e7374616c6c6174696f6e2d39")))
@@ -271,10 +290,13 @@ TEST_F(UseProxyTest, ForkedWorkerSharesTheProxyAndLeavesItRunning)
         explicit Worker(UseProxyTest& test) : test(test) {}
         void run() override
         {
+            const std::string scanned = scanGtube(test.engine);
             std::unique_ptr<svproto::SvdbClientPool> pool = test.engineLikePool();
             const std::string outcome = noc(*pool);
             pool.reset();
             sv_engine_destroy(test.engine);
+            if (scanned != "spam")
+                throw debug::Exception("scan: " + scanned, __FILE__, __LINE__);
             if (outcome != "ok")
                 throw debug::Exception(outcome, __FILE__, __LINE__);
         }
@@ -283,9 +305,15 @@ TEST_F(UseProxyTest, ForkedWorkerSharesTheProxyAndLeavesItRunning)
     base::SharedPtr<base::Process> process = base::Process::create(worker);
     EXPECT_NO_THROW(process.reset());
     EXPECT_TRUE(engine->proxyChild->isAlive());
+    // The worker's scan went through this process's proxy; so does one
+    // here, after the worker destroyed its copy of the engine.
+    EXPECT_EQ(1u, requests(server, 2));
+    EXPECT_EQ("spam", scanGtube(engine));
     std::unique_ptr<svproto::SvdbClientPool> pool = engineLikePool();
     EXPECT_EQ("ok", noc(*pool));
-    EXPECT_EQ(2u, requests(server, 6));
+    EXPECT_EQ(2u, requests(server, 2));
+    // Each scan's statistics report and each noc.
+    EXPECT_EQ(4u, requests(server, 6));
 }
 
 TEST_F(UseProxyTest, ChildEndsWithACreatorThatNeverDestroyedTheEngine)

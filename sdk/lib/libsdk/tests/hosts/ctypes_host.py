@@ -4,9 +4,9 @@ Checks what a host that is not C sees: the exported symbols are exactly the
 functions of the header, the structures lay out as the header says, a
 creation failure is cut to the host's buffer, callbacks reach the host on
 threads other than its main one, and network callbacks over Python sockets
-carry every connection of an engine to the fake classification-database
-server. Arguments: the shared library and the header. Exit status 0 when
-every check held.
+carry every connection of an engine (an update, a scan) to the fake
+classification-database server. Arguments: the shared library and the
+header. Exit status 0 when every check held.
 """
 import ctypes
 import os
@@ -213,6 +213,17 @@ sdk.sv_engine_update.argtypes = [ctypes.c_void_p]
 sdk.sv_config_setNetCallbacks.argtypes = [ctypes.c_void_p, NetCallbacks]
 sdk.sv_config_setSvdbKeys.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t, ctypes.c_char_p,
                                       ctypes.c_size_t]
+sdk.sv_config_setEnableGtube.argtypes = [ctypes.c_void_p, ctypes.c_int]
+sdk.sv_request_create.restype = ctypes.c_void_p
+sdk.sv_request_create.argtypes = [ctypes.c_void_p]
+sdk.sv_request_destroy.argtypes = [ctypes.c_void_p]
+sdk.sv_request_scanBuffer.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_uint64]
+sdk.sv_request_getErrorString.restype = ctypes.c_char_p
+sdk.sv_request_getErrorString.argtypes = [ctypes.c_void_p]
+sdk.sv_request_getMajorType.argtypes = [ctypes.c_void_p]
+SV_MAJOR_SPAM = 3
+GTUBE_MAIL = (b"From: alice@example.com\r\nTo: bob@example.org\r\nSubject: test\r\n\r\n"
+              b"XJS*C4JDBQADN1.NSBN3*2IDNEN*GTUBE-STANDARD-ANTI-UBE-TEST-EMAIL*C.34X\r\n")
 
 
 def closed_port():
@@ -316,11 +327,17 @@ class CtypesHost(unittest.TestCase):
                 client, public = server.key("client.der"), server.key("server-public.der")
                 self.assertEqual(0, sdk.sv_config_setSvdbKeys(config, client, len(client), public, len(public)))
                 self.assertEqual(0, sdk.sv_config_setNetCallbacks(config, sockets.table))
+                sdk.sv_config_setEnableGtube(config, 1)
                 code = ctypes.c_int32(-1)
                 engine = sdk.sv_engine_create(config, ctypes.byref(code), None, 0)
                 sdk.sv_config_destroy(config)
                 self.assertTrue(engine, code.value)
                 self.assertEqual(0, sdk.sv_engine_update(engine))
+                request = sdk.sv_request_create(engine)
+                self.assertEqual(0, sdk.sv_request_scanBuffer(request, GTUBE_MAIL, len(GTUBE_MAIL)),
+                                 sdk.sv_request_getErrorString(request))
+                self.assertEqual(SV_MAJOR_SPAM, sdk.sv_request_getMajorType(request))
+                sdk.sv_request_destroy(request)
                 sdk.sv_engine_destroy(engine)
                 # Every connection went through the callbacks: to the server,
                 # or to the pool's own wake-up pair on 127.0.0.1; and every
@@ -331,9 +348,11 @@ class CtypesHost(unittest.TestCase):
                     self.assertIn(connect, [("127.0.0.1", server.port)] + sockets.listened)
                 self.assertEqual({}, sockets.sockets)
                 deadline = time.time() + 20
-                while len(server.lines("REQUEST")) < 1 and time.time() < deadline:
+                while len(server.lines("REQUEST")) < len(to_server) and time.time() < deadline:
                     time.sleep(0.05)
-                self.assertEqual(1, len([line for line in server.lines("REQUEST") if line.split()[2] == "18"]))
+                types = [line.split()[2] for line in server.lines("REQUEST")]
+                self.assertEqual(1, types.count("18"))
+                self.assertEqual(1, types.count("2"))
                 # Sessions over callbacks are not reused: one handshake each.
                 self.assertEqual(len(server.lines("REQUEST")), len(server.lines("CONNECT")))
                 self.assertEqual(len(to_server), len(server.lines("CONNECT")))
