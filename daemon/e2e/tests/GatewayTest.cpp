@@ -1,10 +1,6 @@
 // The real sorvane on the shipped configuration, only its ports replaced,
 // with the downstream sink behind it: the README's swaks walk-through,
 // end-of-data smuggling, and the daemon's signals while clients talk to it.
-//
-// Disabled until the production module factory builds every module the
-// shipped configuration needs; until then sorvane stops at start with
-// "<kind> module not available in this build".
 #include "E2eSupport.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +45,7 @@ protected:
 // The commands of the README, from loopback: a mail to example.test is
 // relayed unscanned (loopback is no-filter, and no classification server
 // runs), one to any other domain is refused, loopback or not.
-TEST_F(GatewayTest, DISABLED_ReadmeWalkThrough)
+TEST_F(GatewayTest, ReadmeWalkThrough)
 {
     const test::CommandResult sent = swaks(ports.smtp, {"--from", "alice@sender.test", "--to", "bob@example.test",
                                                         "--header", "Subject: walk-through", "--body", "hello"});
@@ -72,7 +68,7 @@ TEST_F(GatewayTest, DISABLED_ReadmeWalkThrough)
 // transaction: the data ends only at CR LF . CR LF, so the sink gets one
 // mail per variant with the smuggled commands inside its body, and nothing
 // from the smuggled sender.
-TEST_F(GatewayTest, DISABLED_SmuggledTransactionsStayInsideTheBody)
+TEST_F(GatewayTest, SmuggledTransactionsStayInsideTheBody)
 {
     const std::vector<std::pair<std::string, std::string>> variants = {
         {"bare-lf", "\n.\n"},       {"bare-cr", "\r.\r"},       {"lf-dot-crlf", "\n.\r\n"},
@@ -111,13 +107,16 @@ TEST_F(GatewayTest, DISABLED_SmuggledTransactionsStayInsideTheBody)
 
 // A session open when SIGTERM comes either finishes its mail or hears 421;
 // the daemon then ends with status 0 and removes its pid file.
-TEST_F(GatewayTest, DISABLED_TermLetsOpenSessionsFinishOr421)
+TEST_F(GatewayTest, TermLetsOpenSessionsFinishOr421)
 {
     RawClient client(ports.smtp);
     ASSERT_TRUE(client.connected());
     EXPECT_EQ(220, client.code());
-    client.send("EHLO client.test\r\nMAIL FROM:<a@sender.test>\r\n");
+    // One command at a time: the daemon does not offer PIPELINING and
+    // answers a client that runs ahead with 554.
+    client.send("EHLO client.test\r\n");
     EXPECT_EQ(250, client.code());
+    client.send("MAIL FROM:<a@sender.test>\r\n");
     EXPECT_EQ(250, client.code());
     daemon->signal(SIGTERM);
     client.send("RCPT TO:<b@example.test>\r\n");
@@ -143,8 +142,9 @@ TEST_F(GatewayTest, DISABLED_TermLetsOpenSessionsFinishOr421)
 }
 
 // Clients in a loop while SIGHUP replaces the generation again and again:
-// none is ever refused, and every mail answered 250 arrives once.
-TEST_F(GatewayTest, DISABLED_HangupNeverRefusesAClient)
+// none is ever refused, and every mail answered 250 arrives once. The
+// first signal may come while the first generation is still starting.
+TEST_F(GatewayTest, HangupNeverRefusesAClient)
 {
     constexpr int MAILS = 40;
     std::atomic<bool> sending{true};
@@ -159,21 +159,35 @@ TEST_F(GatewayTest, DISABLED_HangupNeverRefusesAClient)
     for (int i = 0; i < MAILS; ++i) {
         RawClient client(ports.smtp);
         const std::string marker = "hangup-mail-" + std::to_string(i);
-        const bool ok = client.connected() && client.code() == 220 &&
-                        (client.send("HELO client.test\r\n"), client.code() == 250) &&
-                        (client.send("MAIL FROM:<a@sender.test>\r\n"), client.code() == 250) &&
-                        (client.send("RCPT TO:<b@example.test>\r\n"), client.code() == 250) &&
-                        (client.send("DATA\r\n"), client.code() == 354) &&
-                        (client.send("Subject: " + marker + "\r\n\r\nbody\r\n.\r\n"), client.code() == 250);
-        if (ok)
+        // Each step with the reply it expects; the first that hears
+        // something else names the refusal.
+        const std::vector<std::pair<std::string, int>> steps = {
+            {"", 220},
+            {"HELO client.test\r\n", 250},
+            {"MAIL FROM:<a@sender.test>\r\n", 250},
+            {"RCPT TO:<b@example.test>\r\n", 250},
+            {"DATA\r\n", 354},
+            {"Subject: " + marker + "\r\n\r\nbody\r\n.\r\n", 250},
+        };
+        std::string refusal = client.connected() ? "" : "no connection";
+        for (const auto& step : steps) {
+            if (!refusal.empty())
+                break;
+            client.send(step.first);
+            const std::string reply = client.reply();
+            if (reply.compare(0, 3, std::to_string(step.second)) != 0)
+                refusal = "after \"" + step.first.substr(0, step.first.find('\r')) + "\": \"" + reply + "\"";
+        }
+        if (refusal.empty())
             ++accepted;
         else
-            failures.push_back(marker);
+            failures.push_back(marker + " " + refusal);
         client.send("QUIT\r\n");
     }
     sending = false;
     hangups.join();
-    EXPECT_TRUE(failures.empty()) << failures.size() << " refused, first " << failures.front();
+    EXPECT_TRUE(failures.empty()) << failures.size() << " refused, first " << failures.front() << "\n"
+                                  << daemon->output();
     ASSERT_TRUE(sink.waitForMails(static_cast<std::size_t>(accepted), 30.0));
     const std::vector<std::string> mails = sink.mails();
     for (int i = 0; i < MAILS; ++i)

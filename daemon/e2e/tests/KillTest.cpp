@@ -5,10 +5,6 @@
 // attempts got no answer after its data had been sent in full (the relay
 // may have taken it before the daemon died, and the sender's retry makes
 // the duplicate unavoidable); every start succeeds.
-//
-// Disabled until the production module factory builds every module the
-// shipped configuration needs; until then sorvane stops at start with
-// "<kind> module not available in this build".
 #include "E2eSupport.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +59,7 @@ AttemptResult sendOneMail(RawClient& client, const std::string& marker)
     return code == 250 ? ATTEMPT_ACCEPTED : code == 0 ? ATTEMPT_UNANSWERED : ATTEMPT_REFUSED;
 }
 
-TEST(KillTest, DISABLED_NoMailLostUnderSigkill)
+TEST(KillTest, NoMailLostUnderSigkill)
 {
     Sink sink;
     if (!sink.started())

@@ -71,18 +71,22 @@ void SorvaneDaemon::logFailure(const ::tamrix::log::MessageName& message)
 
 void SorvaneDaemon::run()
 {
+    // Registered before the first generation starts: the pid file already
+    // names this process, and a signal sent now must wait for the
+    // dispatcher, not end the process by its default action.
+    base::SignalDispatcher& dispatcher = base::Singleton<base::SignalDispatcher>::instance();
+    const base::SharedPtr<base::SignalHandler> self = base::fake_shared<base::SignalHandler>(*this);
+    dispatcher.add(self, daemonSignals());
+
     // After daemonising the standard streams lead to the null device, so
     // the log is the only place where these failures can still be read.
     try {
         m_manager->start();
     } catch (...) {
+        dispatcher.remove(self, base::SIGNAL_ALL);
         logFailure(ERROR_GENERAL_FATAL);
         throw;
     }
-
-    base::SignalDispatcher& dispatcher = base::Singleton<base::SignalDispatcher>::instance();
-    const base::SharedPtr<base::SignalHandler> self = base::fake_shared<base::SignalHandler>(*this);
-    dispatcher.add(self, daemonSignals());
 
     CleanupTask task(
         m_mutex, *m_manager,
