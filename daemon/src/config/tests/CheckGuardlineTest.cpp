@@ -129,7 +129,10 @@ TEST(CheckGuardline, DiscoveredServers)
         if (guardline::test::requestsOf(newer, 80).empty() || guardline::test::requestsOf(current, 80).empty())
             failures += "a discovered server was not asked for its version\n";
 
+        // Both speak 2.0 now: whichever answers the broadcast first (under
+        // load either may be late) must be refused.
         newer.setScript(announcingItself(SPEAKING_2_0));
+        current.setScript(announcingItself(SPEAKING_2_0));
         failures += mismatchOf("a 2.0 server", guardlineCheckOf(settings), "Unsupported version 2.0\n");
         return failures;
     });
