@@ -6,6 +6,7 @@
 #include "smtpout/StartTls.h"
 
 #include "RelayFixtures.h"
+#include "libbase/UniquePtr.h"
 #include "libdebug/Exception.h"
 #include "libnet/IpAddress.h"
 #include "libnet/NameNotFound.h"
@@ -73,7 +74,7 @@ class StartTlsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_certificates = new Certificates();
+        s_certificates = base::make_unique<Certificates>();
         s_ready = s_certificates->makeCa("ca") && s_certificates->makeCa("foreign") &&
                   s_certificates->makeServer("relay", "relay.test", "ca") &&
                   s_certificates->makeServer("wild", "*.test", "ca") &&
@@ -82,15 +83,14 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        delete s_certificates;
-        s_certificates = nullptr;
+        s_certificates.reset();
     }
 
-    static Certificates* s_certificates;
+    static base::UniquePtr<Certificates> s_certificates;
     static bool s_ready;
 };
 
-Certificates* StartTlsTest::s_certificates = nullptr;
+base::UniquePtr<Certificates> StartTlsTest::s_certificates;
 bool StartTlsTest::s_ready = false;
 
 TEST_F(StartTlsTest, PolicyByMode)
