@@ -133,12 +133,12 @@ public:
         config.arbiterThreads = threads;
         config.thawThreads = threads;
         factory = [this, gate]() {
-            WorkerSdk* made = new WorkerSdk(gate);
+            base::UniquePtr<WorkerSdk> made = base::make_unique<WorkerSdk>(gate);
             if (prepare)
                 prepare(*made);
             std::lock_guard<std::mutex> guard(m_mutex);
-            adapters.push_back(made);
-            return base::UniquePtr<sdk::SdkProxy>(made);
+            adapters.push_back(made.get());
+            return base::UniquePtr<sdk::SdkProxy>(made.release());
         };
         config::policy::Factory queries(setup.policy);
         actions = queries.createMailActionQuery();
