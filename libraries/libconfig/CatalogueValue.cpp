@@ -29,7 +29,8 @@ void readTemplateLine(io::InputStream& stream, const std::string& word, const st
                       const std::function<void(const std::string&)>& set)
 {
     std::string text;
-    const catalogue_value value(quoted_string(text), [&] {
+    const quoted_string quoted(text);
+    const catalogue_value value(quoted, [&] {
         // The template's own exception is no ParseFailed, so value_line
         // lets it through without the name in front; it is worded below.
         base::format(text).expand();

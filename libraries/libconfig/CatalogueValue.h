@@ -20,6 +20,9 @@ namespace input_shims {
 class catalogue_value : public io::input_shim {
 public:
     catalogue_value(const io::input_shim& value, std::function<void()> apply);
+    // The value shim is kept by reference and read in parse(): a temporary
+    // one would be gone by then.
+    catalogue_value(const io::input_shim&& value, std::function<void()> apply) = delete;
     void parse(io::InputStream& stream) const override;
 
 private:

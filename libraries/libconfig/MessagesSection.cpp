@@ -54,7 +54,8 @@ void logsections_section::parse(io::InputStream& stream) const
 {
     readBlock(stream, "sections", "</Sections>", [&](const std::string& word) {
         log::Range range = log::Range::ALL;
-        const catalogue_value value(logrange(range), [&] { m_target.set(word, range); });
+        const logrange rangeValue(range);
+        const catalogue_value value(rangeValue, [&] { m_target.set(word, range); });
         stream >> value_line(value, word);
     });
 }

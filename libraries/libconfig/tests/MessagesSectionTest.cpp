@@ -1,4 +1,6 @@
+#include "libconfig/CatalogueValue.h"
 #include "libconfig/LoggingSection.h"
+#include "libconfig/QuotedString.h"
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
 #include "libio/MemoryDevice.h"
@@ -7,10 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <type_traits>
 
 using namespace tamrix;
 namespace cfg = tamrix::config::input_shims;
+
+// A catalogue line's value is read after the catalogue_value is built:
+// made from a temporary shim, it read a dead object at every <messages>
+// or <sections> line.
+static_assert(!std::is_constructible<cfg::catalogue_value, cfg::quoted_string, std::function<void()>>::value,
+              "a catalogue_value must not keep a temporary value shim");
 
 namespace messages_test {
 
