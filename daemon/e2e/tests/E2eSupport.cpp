@@ -1,5 +1,9 @@
 #include "E2eSupport.h"
 
+#include "libio/OutputStream.h"
+#include "libio/StringDevice.h"
+#include "libsvproto/Serializable.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -95,6 +99,31 @@ std::string shippedConfigWith(const Ports& ports)
     return text;
 }
 
+std::string serialized(const svproto::Serializable& record)
+{
+    std::string bytes;
+    io::StringDevice device(bytes, io::OPEN_WRITE);
+    io::OutputStream stream(device);
+    record.serialize(stream);
+    stream.flush();
+    return bytes;
+}
+
+std::vector<std::string> directoryEntries(const std::string& directory)
+{
+    std::vector<std::string> names;
+    if (DIR* opened = ::opendir(directory.c_str())) {
+        while (const dirent* entry = ::readdir(opened)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        ::closedir(opened);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 Ports freePortsRelayingTo(std::uint16_t relayPort)
 {
     Ports ports;
@@ -115,19 +144,11 @@ Sink::Sink() : m_peer("sorvane-e2e-sink")
 
 std::vector<std::string> Sink::mails() const
 {
-    std::vector<std::string> names;
-    if (DIR* directory = ::opendir(m_peer.dir().path("").c_str())) {
-        while (const dirent* entry = ::readdir(directory)) {
-            const std::string name = entry->d_name;
-            if (name.compare(0, 5, "mail-") == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".eml") == 0)
-                names.push_back(name);
-        }
-        ::closedir(directory);
-    }
-    std::sort(names.begin(), names.end());
     std::vector<std::string> mails;
-    for (const std::string& name : names)
-        mails.push_back(readWholeFile(m_peer.dir().path(name)));
+    for (const std::string& name : directoryEntries(m_peer.dir().path(""))) {
+        if (name.compare(0, 5, "mail-") == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".eml") == 0)
+            mails.push_back(readWholeFile(m_peer.dir().path(name)));
+    }
     return mails;
 }
 
@@ -136,7 +157,10 @@ bool Sink::waitForMails(std::size_t count, double seconds) const
     return test::PythonPeer::waitUntil([&] { return mails().size() >= count; }, seconds);
 }
 
-Daemon::Daemon(const std::string& configText, std::uint16_t smtpPort) : m_dir("sorvane-e2e"), m_smtpPort(smtpPort), m_killed(0)
+Daemon::Daemon(const std::string& configText, std::uint16_t smtpPort) : Daemon(configText, smtpPort, {}) {}
+
+Daemon::Daemon(const std::string& configText, std::uint16_t smtpPort, const std::vector<std::string>& arguments)
+    : m_dir("sorvane-e2e"), m_smtpPort(smtpPort), m_arguments(arguments), m_killed(0)
 {
     m_dir.write("sorvane.conf", configText);
     (void)::mkdir(m_dir.path("var").c_str(), 0700);
@@ -152,9 +176,11 @@ Daemon::~Daemon()
 
 bool Daemon::start()
 {
-    m_child.emplace(std::vector<std::string>{TAMRIX_E2E_SORVANE, "--config", m_dir.path("sorvane.conf"), "-w",
-                                             m_dir.path("var"), "--pidfile", m_dir.path("var/sorvane.pid"),
-                                             "--no-daemonize", "--log-file", "INFO:" + m_dir.path("sorvane.log")});
+    std::vector<std::string> argv{TAMRIX_E2E_SORVANE, "--config", m_dir.path("sorvane.conf"), "-w",
+                                  m_dir.path("var"), "--pidfile", m_dir.path("var/sorvane.pid"),
+                                  "--no-daemonize", "--log-file", "INFO:" + m_dir.path("sorvane.log")};
+    argv.insert(argv.end(), m_arguments.begin(), m_arguments.end());
+    m_child.emplace(argv);
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(START_SECONDS);
     while (std::chrono::steady_clock::now() < until) {
         const int fd = connectLoopback(m_smtpPort);

@@ -15,6 +15,9 @@
 #include <vector>
 
 namespace tamrix {
+namespace svproto {
+class Serializable;
+}
 namespace sorvane {
 namespace e2e {
 
@@ -22,6 +25,12 @@ std::string shippedConfigFile();
 std::string readWholeFile(const std::string& path);
 // A port on 127.0.0.1 that nobody listened on a moment ago.
 std::uint16_t freeLoopbackPort();
+// The record's wire form, e.g. a scripted answer of the fake
+// classification-database server (its --answer TYPE=FILE).
+std::string serialized(const svproto::Serializable& record);
+// The names in the directory, sorted, without "." and ".."; empty when it
+// cannot be read.
+std::vector<std::string> directoryEntries(const std::string& directory);
 
 // etc/sorvane.conf with its four loopback ports replaced.
 struct Ports {
@@ -59,6 +68,9 @@ public:
     static constexpr double START_SECONDS = 30.0;
 
     Daemon(const std::string& configText, std::uint16_t smtpPort);
+    // With more command-line arguments after the usual ones, e.g.
+    // {"--id-prefix", "gw/1"}.
+    Daemon(const std::string& configText, std::uint16_t smtpPort, const std::vector<std::string>& arguments);
     ~Daemon();
     Daemon(const Daemon&) = delete;
     Daemon& operator=(const Daemon&) = delete;
@@ -82,6 +94,7 @@ public:
 private:
     base::test::TempDir m_dir;
     std::uint16_t m_smtpPort;
+    std::vector<std::string> m_arguments;
     std::optional<test::ChildProcess> m_child;
     std::string m_failure;
     pid_t m_killed;

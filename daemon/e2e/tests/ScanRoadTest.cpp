@@ -3,15 +3,18 @@
 // downstream sink behind it. The configuration is generated here, without
 // a nofilter block, so that loopback clients are scanned.
 #include "E2eSupport.h"
+#include "SanitizerReport.h"
 
-#include "libio/OutputStream.h"
-#include "libio/StringDevice.h"
 #include "libsvproto/ReportResponse.h"
 #include "libsvproto/tests/FakeSvdbServer.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -47,6 +50,13 @@ protected:
         ASSERT_TRUE(daemon->start()) << daemon->failure();
     }
 
+    void TearDown() override
+    {
+        if (daemon) {
+            EXPECT_EQ("", stopForSanitizerReport(*daemon));
+        }
+    }
+
     std::string configText() const
     {
         return "<smtpserver>\n"
@@ -60,20 +70,12 @@ protected:
                "  clientkeyfile \"client.der\"\n"
                "  serverkeyfile \"server.der\"\n"
                "  temprejectonerror yes\n"
-               "  enablegtube on\n"
-               "</spamengine>\n";
+               "  enablegtube on\n" +
+               spamengineExtra + "</spamengine>\n";
     }
 
     // The fake answers report requests with the record, read at each request.
-    void answer(const svproto::ReportResponse& response)
-    {
-        std::string bytes;
-        io::StringDevice device(bytes, io::OPEN_WRITE);
-        io::OutputStream stream(device);
-        response.serialize(stream);
-        stream.flush();
-        answerDir.write("answer-2", bytes);
-    }
+    void answer(const svproto::ReportResponse& response) { answerDir.write("answer-2", serialized(response)); }
 
     // Report requests (type 2) the fake has seen.
     std::size_t reports() const
@@ -110,10 +112,88 @@ protected:
         return code;
     }
 
+    // One session that sends mails to bob@example.test, one transaction
+    // each, while more() says so (at least one); the subjects answered 250,
+    // and what the first step that heard something else was told.
+    struct Session {
+        std::vector<std::string> accepted;
+        std::string refusal;
+    };
+    Session stream(const std::string& name, const std::function<bool(std::size_t sent)>& more)
+    {
+        Session session;
+        RawClient client(smtpPort);
+        if (!client.connected()) {
+            session.refusal = "no connection";
+            return session;
+        }
+        const auto step = [&](const std::string& command, int expected, double seconds) {
+            client.send(command);
+            const std::string reply = client.reply(seconds);
+            if (reply.compare(0, 3, std::to_string(expected)) == 0)
+                return true;
+            session.refusal = name + " after \"" + command.substr(0, command.find('\r')) + "\": \"" + reply + "\"";
+            return false;
+        };
+        if (!step("", 220, 20.0) || !step("EHLO client.test\r\n", 250, 20.0))
+            return session;
+        for (std::size_t sent = 0; sent == 0 || more(sent); ++sent) {
+            const std::string subject = name + "-mail-" + std::to_string(sent);
+            if (!step("MAIL FROM:<alice@sender.test>\r\n", 250, 20.0) ||
+                !step("RCPT TO:<bob@example.test>\r\n", 250, 20.0) || !step("DATA\r\n", 354, 20.0) ||
+                !step("Subject: " + subject + "\r\n\r\na mail with enough words in it to be scanned\r\n.\r\n",
+                      250, 60.0))
+                break;
+            session.accepted.push_back(subject);
+        }
+        client.send("QUIT\r\n");
+        return session;
+    }
+
+    // Sessions side by side, each on a thread of its own; every mail
+    // answered 250 must arrive at the sink exactly once, scanned.
+    void streamInParallel(std::size_t sessions, const std::function<bool(std::size_t sent)>& more)
+    {
+        std::mutex mutex;
+        std::vector<std::string> accepted; // guarded by mutex
+        std::vector<std::string> refusals; // guarded by mutex
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < sessions; ++i)
+            threads.emplace_back([&, i] {
+                const Session session = stream("session-" + std::to_string(i), more);
+                std::lock_guard<std::mutex> guard(mutex);
+                accepted.insert(accepted.end(), session.accepted.begin(), session.accepted.end());
+                if (!session.refusal.empty())
+                    refusals.push_back(session.refusal);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_TRUE(refusals.empty()) << refusals.size() << " sessions refused, first " << refusals.front() << "\n"
+                                      << daemon->output();
+        ASSERT_TRUE(sink.waitForMails(accepted.size(), 60.0)) << daemon->output();
+        // A mail delivered twice would come late.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::vector<std::string> mails = sink.mails();
+        EXPECT_EQ(accepted.size(), mails.size());
+        for (const std::string& subject : accepted) {
+            std::size_t copies = 0;
+            bool scanned = true;
+            for (const std::string& mail : mails)
+                if (mail.find("Subject: " + subject + "\r\n") != std::string::npos) {
+                    ++copies;
+                    scanned = scanned && mail.find("X-tidmark-type: ") != std::string::npos;
+                }
+            EXPECT_EQ(1u, copies) << subject;
+            EXPECT_TRUE(scanned) << subject;
+        }
+    }
+
     Sink sink;
     base::test::TempDir answerDir{"sorvane-e2e-answer"};
     std::optional<FakeSvdbServer> fake;
     std::uint16_t smtpPort = 0;
+    // Lines a test adds to the spamengine section.
+    std::string spamengineExtra;
     std::optional<Daemon> daemon;
 };
 
@@ -169,6 +249,54 @@ TEST_F(ScanRoadTest, ServerGoneTempfailsTheMail)
     EXPECT_EQ(4, code / 100) << code << "\n" << daemon->output();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(sink.mails().empty());
+}
+
+// SIGHUP again and again while a few sessions each send mail after mail:
+// a session open across a new generation finishes on the old one,
+// scanning through the old engine, and none is refused; every mail
+// answered 250 arrives once. The sessions go on until the signals have
+// come, however fast or slow the build.
+TEST_F(ScanRoadTest, HangupsDuringAStreamOfScannedMailsLoseNone)
+{
+    constexpr int HANGUPS = 5;
+    constexpr std::size_t MAX_MAILS_PER_SESSION = 250;
+    std::atomic<int> hangups{0};
+    std::atomic<bool> sending{true};
+    std::thread signals([&] {
+        for (; sending && hangups < HANGUPS; ++hangups) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            daemon->signal(SIGHUP);
+        }
+    });
+    streamInParallel(4, [&](std::size_t sent) { return hangups < HANGUPS && sent < MAX_MAILS_PER_SESSION; });
+    sending = false;
+    signals.join();
+    EXPECT_EQ(HANGUPS, hangups.load()) << "the stream ended before the signals";
+    // Signals that come while one is handled may merge into one.
+    EXPECT_TRUE(test::PythonPeer::waitUntil(
+        [&] {
+            const std::string log = daemon->output();
+            std::size_t reconfigured = 0;
+            for (std::size_t at = 0; (at = log.find("Sorvane received reconfigure request", at)) != std::string::npos;
+                 ++at)
+                ++reconfigured;
+            return reconfigured >= 2;
+        },
+        20.0))
+        << daemon->output();
+}
+
+class ScanRoadThreadsTest : public ScanRoadTest {
+protected:
+    ScanRoadThreadsTest() { spamengineExtra = "  threads 32\n"; }
+};
+
+// 32 arbiter workers, each with its adapter on the one engine, scanning
+// for sessions that all send at once: every mail delivered, once.
+TEST_F(ScanRoadThreadsTest, ThirtyTwoArbiterThreadsScanConcurrentSessions)
+{
+    streamInParallel(32, [](std::size_t sent) { return sent < 3; });
+    EXPECT_LE(96u, reports());
 }
 
 } // namespace

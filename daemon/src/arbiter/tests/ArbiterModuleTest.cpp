@@ -464,6 +464,18 @@ TEST(ReprocessModuleTest, QueuedJobSurvivesTheHandOverToTheNextModule)
     EXPECT_TRUE(workers.logged("Shut down reprocessor (module #"));
 }
 
+// A thaw worker scans on a thread of its own, so it must not share an
+// adapter's per-mail state with another: each gets its own when the
+// module is built.
+TEST(ReprocessModuleTest, EachWorkerGetsAnAdapterOfItsOwn)
+{
+    ArbiterSetup setup(false);
+    Workers workers(setup, 3);
+    ::tamrix::fridge::ReprocessQueue queue;
+    base::UniquePtr<ReprocessModule> module = workers.reprocessModule(queue, setup.fridge);
+    EXPECT_EQ(3u, workers.adapters.size());
+}
+
 std::size_t filesUnder(const std::string& directory)
 {
     std::size_t files = 0;
