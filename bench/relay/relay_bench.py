@@ -30,6 +30,7 @@ import asyncio
 import os
 import re
 import resource
+import select
 import shutil
 import signal
 import socket
@@ -288,6 +289,12 @@ def fake_server(processes, work, log):
                              "--server-key", os.path.join(work, "server.pem"),
                              "--client-key", os.path.join(work, "client-public.pem"), "--log", log],
                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    # Its first line names the port; a fake that hangs before printing it
+    # must not hold up the whole run. select() sees the pipe itself, which
+    # is right while nothing has been read into the file object's buffer.
+    ready, _, _ = select.select([child.stdout], [], [], START_SECONDS)
+    if not ready:
+        raise RuntimeError("the fake classification server did not name its port within %.0f s" % START_SECONDS)
     line = child.stdout.readline().decode().strip()
     if not line.startswith("PORT "):
         raise RuntimeError("the fake classification server did not start (exit %s)" % child.poll())

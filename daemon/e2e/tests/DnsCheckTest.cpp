@@ -9,15 +9,15 @@
 // When that first process ends, or the child above it is killed, the
 // kernel ends whatever is left in its PID namespace: nothing outlives the
 // test, which the test checks by looking for processes still in its
-// network namespace.
+// network namespace that were started with its TMPDIR.
 #include "E2eSupport.h"
 
 #include "libbase/tests/support/NetworkNamespace.h"
+#include "libdns/tests/Dnsmasq.h"
 #include "libdns/tests/Rbldnsd.h"
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
@@ -30,11 +30,11 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <limits>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -48,11 +48,12 @@ namespace {
 // A report that starts with this is no failure: something the test needs
 // is missing here, and the test skips with the rest of the text.
 const std::string DNSCHECK_SKIP = "skip: ";
-const char* const DNSCHECK_DNSMASQ = "/usr/sbin/dnsmasq";
 const char* const DNSCHECK_ZONE = "bl.test";
-// Starting python, dnsmasq, rbldnsd and the daemon on a loaded machine.
-constexpr int DNSCHECK_TIME_LIMIT_SECONDS = 120;
-constexpr double DNSCHECK_PEER_START_SECONDS = 20.0;
+// Where /etc/resolv.conf in the test's namespaces points the daemon.
+constexpr std::uint16_t DNSCHECK_NAME_SERVER_PORT = 53;
+// Starting python, dnsmasq, rbldnsd and the daemon on a loaded machine;
+// with the leftover check after it, within the time CTest gives a test.
+constexpr int DNSCHECK_TIME_LIMIT_SECONDS = 100;
 // The kernel ends a PID namespace's processes once its first one is gone;
 // on a loaded machine that takes a moment.
 constexpr double DNSCHECK_LEFTOVER_SECONDS = 10.0;
@@ -62,49 +63,30 @@ bool dnsCheckHas(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
-// dnsmasq on 127.0.0.1:53, the only name server the daemon knows there:
-// the records given, NXDOMAIN for other names under .test, and questions
-// for the blacklist zone passed on to rbldnsd.
-class DnsCheckNameServer {
-public:
-    DnsCheckNameServer(std::uint16_t blacklistPort, const std::vector<std::string>& records)
-    {
-        std::vector<std::string> argv = {DNSCHECK_DNSMASQ,
-                                         "--keep-in-foreground",
-                                         "--conf-file=/dev/null",
-                                         "--pid-file=",
-                                         "--port=53",
-                                         "--listen-address=127.0.0.1",
-                                         "--bind-interfaces",
-                                         "--no-resolv",
-                                         "--no-hosts",
-                                         "--log-facility=-",
-                                         "--local=/test/",
-                                         "--server=/" + std::string(DNSCHECK_ZONE) + "/127.0.0.1#" +
-                                             std::to_string(blacklistPort)};
-        argv.insert(argv.end(), records.begin(), records.end());
-        m_child.emplace(argv);
-        m_started = m_child->waitFor("started, version", DNSCHECK_PEER_START_SECONDS);
-    }
-
-    bool started() const { return m_started; }
-    std::string failure() const { return "dnsmasq did not start on 127.0.0.1:53: " + m_child->output(); }
-
-private:
-    std::optional<test::ChildProcess> m_child;
-    bool m_started = false;
-};
+// The arguments of dnsmasq on 127.0.0.1:53, the only name server the
+// daemon knows there: the records given, NXDOMAIN for other names under
+// .test, and questions for the blacklist zone passed on to rbldnsd.
+std::vector<std::string> dnsCheckNameServerArguments(std::uint16_t blacklistPort,
+                                                     const std::vector<std::string>& records)
+{
+    std::vector<std::string> arguments = {"--local=/test/", "--server=/" + std::string(DNSCHECK_ZONE) +
+                                                                "/127.0.0.1#" + std::to_string(blacklistPort)};
+    arguments.insert(arguments.end(), records.begin(), records.end());
+    return arguments;
+}
 
 // Keeps its own directory, where the child started by run() leaves its
 // pid and the name of its network namespace, and the body its report. The
 // temporary directories made in the child lie in there too: a killed
-// process removes none of its own.
+// process removes none of its own. The programs the child starts inherit
+// TMPDIR naming that directory, which tells them from those of another
+// test whose network namespace got the same number once this one's ended.
 class DnsCheckIsolation {
 public:
     DnsCheckIsolation() : m_dir("sorvane-e2e-dnscheck")
     {
         // Open to rbldnsd, which serves as nobody from a directory in there.
-        ::mkdir(m_dir.path("tmp").c_str(), 0711);
+        ::mkdir(temporaryDir().c_str(), 0711);
         ::chmod(m_dir.path().c_str(), 0711);
     }
 
@@ -112,7 +94,7 @@ public:
     {
         const std::string record = m_dir.path("child");
         const std::string report = m_dir.path("report");
-        const std::string temporary = m_dir.path("tmp");
+        const std::string temporary = temporaryDir();
         return test::runInNetworkNamespace(
             [&body, &record, &report, &temporary]() -> std::string {
                 std::ofstream(record) << ::getpid() << "\n" << namespaceOf("self") << "\n";
@@ -126,9 +108,14 @@ public:
 
     pid_t childPid() const { return static_cast<pid_t>(std::atol(readWholeFile(m_dir.path("child")).c_str())); }
 
-    // The processes still in the child's network namespace once the time
-    // is up ("<pid> <command line>" each), empty when none is. Those found
-    // are killed, so that a failing test leaves nothing behind either.
+    // The programs the child started that are still in its network
+    // namespace once the time is up ("<pid> <command line>" each), empty
+    // when none is. Those found are killed, so that a failing test leaves
+    // nothing behind either. Forks of this test that did not exec (the
+    // child, the first process of its PID namespace) keep the environment
+    // the test was started with and are not seen; the first process ends
+    // with the child, and were it to stay, the programs it started would
+    // show it.
     std::string leftovers() const
     {
         const std::string record = readWholeFile(m_dir.path("child"));
@@ -141,18 +128,14 @@ public:
         test::PythonPeer::waitUntil(
             [&] {
                 found.clear();
-                DIR* proc = ::opendir("/proc");
-                if (proc == nullptr)
-                    return true;
-                while (const dirent* entry = ::readdir(proc)) {
-                    const std::string pid = entry->d_name;
-                    if (pid.find_first_not_of("0123456789") == std::string::npos && namespaceOf(pid) == wanted) {
+                for (const std::string& pid : directoryEntries("/proc")) {
+                    if (pid.find_first_not_of("0123456789") == std::string::npos && namespaceOf(pid) == wanted &&
+                        startedHere(pid)) {
                         std::string command = readWholeFile("/proc/" + pid + "/cmdline");
                         std::replace(command.begin(), command.end(), '\0', ' ');
                         found += pid + " " + command + "\n";
                     }
                 }
-                ::closedir(proc);
                 return found.empty();
             },
             DNSCHECK_LEFTOVER_SECONDS, 0.05);
@@ -163,6 +146,18 @@ public:
     }
 
 private:
+    // The environment a process was started with holds the TMPDIR the
+    // child set before it started anything.
+    bool startedHere(const std::string& pid) const
+    {
+        const std::string environment = readWholeFile("/proc/" + pid + "/environ");
+        const std::string marker = "TMPDIR=" + temporaryDir() + '\0';
+        return environment.compare(0, marker.size(), marker) == 0 ||
+               environment.find('\0' + marker) != std::string::npos;
+    }
+
+    std::string temporaryDir() const { return m_dir.path("tmp"); }
+
     static std::string namespaceOf(const std::string& pid)
     {
         char link[64];
@@ -269,7 +264,8 @@ std::string dnsChecksRoad()
     dns::test::Rbldnsd rbldnsd(DNSCHECK_LISTINGS);
     if (!rbldnsd.started())
         return DNSCHECK_SKIP + rbldnsd.failure();
-    const DnsCheckNameServer nameServer(rbldnsd.port(), DNSCHECK_RECORDS);
+    const dns::test::Dnsmasq nameServer(dnsCheckNameServerArguments(rbldnsd.port(), DNSCHECK_RECORDS),
+                                        DNSCHECK_NAME_SERVER_PORT);
     if (!nameServer.started())
         return DNSCHECK_SKIP + nameServer.failure();
     const Sink sink;
@@ -343,7 +339,8 @@ TEST(DnsCheckTest, NothingOutlivesAKilledChild)
         const dns::test::Rbldnsd rbldnsd(DNSCHECK_LISTINGS);
         if (!rbldnsd.started())
             return DNSCHECK_SKIP + rbldnsd.failure();
-        const DnsCheckNameServer nameServer(rbldnsd.port(), DNSCHECK_RECORDS);
+        const dns::test::Dnsmasq nameServer(dnsCheckNameServerArguments(rbldnsd.port(), DNSCHECK_RECORDS),
+                                            DNSCHECK_NAME_SERVER_PORT);
         if (!nameServer.started())
             return DNSCHECK_SKIP + nameServer.failure();
         const Ports ports = freePortsRelayingTo(freeLoopbackPort());

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace tamrix {
 namespace sorvane {
@@ -305,6 +306,28 @@ int RawClient::code(double seconds)
 {
     const std::string text = reply(seconds);
     return text.size() >= 3 ? std::atoi(text.substr(0, 3).c_str()) : 0;
+}
+
+std::string rawTransaction(std::uint16_t port, const std::string& recipient, const std::string& data)
+{
+    RawClient client(port);
+    const std::vector<std::pair<std::string, std::string>> steps = {
+        {"", "220"},
+        {"EHLO client.test\r\n", "250"},
+        {"MAIL FROM:<alice@sender.test>\r\n", "250"},
+        {"RCPT TO:<" + recipient + ">\r\n", "250"},
+        {"DATA\r\n", "354"},
+    };
+    for (const auto& step : steps) {
+        client.send(step.first);
+        const std::string reply = client.reply();
+        if (reply.compare(0, 3, step.second) != 0)
+            return reply;
+    }
+    client.send(data + "\r\n.\r\n");
+    const std::string reply = client.reply(60.0);
+    client.send("QUIT\r\n");
+    return reply;
 }
 
 } // namespace e2e

@@ -100,6 +100,11 @@ private:
     pid_t m_killed;
 };
 
+// The keys of the fake classification-database server's test pair as
+// client.der and server.der in the daemon's directory, where its
+// configuration names them.
+void writeTestKeys(const Daemon& daemon);
+
 // swaks from loopback to the port; its exit status and transcript.
 test::CommandResult swaks(std::uint16_t port, const std::vector<std::string>& arguments);
 
@@ -124,6 +129,12 @@ private:
     int m_fd;
     std::string m_buffer;
 };
+
+// One transaction from alice@sender.test to the recipient over a
+// RawClient, the data given sent with its end-of-data dot appended; the
+// reply to the end of data, or that of the first step that failed (empty
+// when there was none).
+std::string rawTransaction(std::uint16_t port, const std::string& recipient, const std::string& data);
 
 } // namespace e2e
 } // namespace sorvane

@@ -33,8 +33,8 @@ using svproto::test::TestKeys;
 // freezable once older than FREEZE_MAX_SECONDS, so the first thaw delivers
 // it; the scan of a fresh mail has FREEZE_MAX_SECONDS to decide on
 // freezing, a slow (sanitizer) build included.
-constexpr int FREEZE_CHECK_SECONDS = 3;
-constexpr int FREEZE_MAX_SECONDS = 2;
+constexpr int FREEZE_CHECK_SECONDS = 6;
+constexpr int FREEZE_MAX_SECONDS = 4;
 // Covers the freeze time, a scan and the delivery on a busy machine.
 constexpr double FREEZE_THAW_WAIT_SECONDS = 30.0;
 
@@ -72,9 +72,7 @@ protected:
     {
         smtpPort = freeLoopbackPort();
         daemon.emplace(configText() + usersettings, smtpPort, arguments);
-        const svproto::SvdbClientConfig keys = TestKeys::instance().clientConfig();
-        daemon->dir().write("client.der", keys.clientKey);
-        daemon->dir().write("server.der", keys.serverKey);
+        writeTestKeys(*daemon);
         ASSERT_TRUE(daemon->start()) << daemon->failure();
     }
 

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -44,9 +45,7 @@ protected:
             GTEST_SKIP() << fake->failure();
         smtpPort = freeLoopbackPort();
         daemon.emplace(configText(), smtpPort);
-        const svproto::SvdbClientConfig keys = TestKeys::instance().clientConfig();
-        daemon->dir().write("client.der", keys.clientKey);
-        daemon->dir().write("server.der", keys.serverKey);
+        writeTestKeys(*daemon);
         ASSERT_TRUE(daemon->start()) << daemon->failure();
     }
 
@@ -87,29 +86,11 @@ protected:
     }
 
     // One transaction; the code of the reply to the end of data (or of
-    // the first step that failed).
+    // the first step that failed), 0 when there was none.
     int send(const std::string& recipient, const std::string& body)
     {
-        RawClient client(smtpPort);
-        if (!client.connected())
-            return 0;
-        const std::vector<std::pair<std::string, int>> steps = {
-            {"", 220},
-            {"EHLO client.test\r\n", 250},
-            {"MAIL FROM:<alice@sender.test>\r\n", 250},
-            {"RCPT TO:<" + recipient + ">\r\n", 250},
-            {"DATA\r\n", 354},
-        };
-        for (const auto& step : steps) {
-            client.send(step.first);
-            const int code = client.code();
-            if (code != step.second)
-                return code;
-        }
-        client.send("Subject: scan road\r\n\r\n" + body + "\r\n.\r\n");
-        const int code = client.code(60.0);
-        client.send("QUIT\r\n");
-        return code;
+        const std::string reply = rawTransaction(smtpPort, recipient, "Subject: scan road\r\n\r\n" + body);
+        return std::atoi(reply.substr(0, 3).c_str());
     }
 
     // One session that sends mails to bob@example.test, one transaction

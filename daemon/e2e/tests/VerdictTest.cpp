@@ -52,9 +52,7 @@ struct VerdictRoad {
         }
         smtpPort = freeLoopbackPort();
         daemon.emplace(configText(), smtpPort);
-        const svproto::SvdbClientConfig keys = svproto::test::TestKeys::instance().clientConfig();
-        daemon->dir().write("client.der", keys.clientKey);
-        daemon->dir().write("server.der", keys.serverKey);
+        writeTestKeys(*daemon);
         started = daemon->start();
     }
 
@@ -158,30 +156,6 @@ protected:
         road->answer(svproto::ReportResponse());
     }
 
-    // One transaction to the recipient; the reply to the end of data, or
-    // that of the first step that failed.
-    static std::string transaction(const std::string& recipient, const std::string& data)
-    {
-        RawClient client(road->smtpPort);
-        const std::vector<std::pair<std::string, std::string>> steps = {
-            {"", "220"},
-            {"EHLO client.test\r\n", "250"},
-            {"MAIL FROM:<alice@sender.test>\r\n", "250"},
-            {"RCPT TO:<" + recipient + ">\r\n", "250"},
-            {"DATA\r\n", "354"},
-        };
-        for (const auto& step : steps) {
-            client.send(step.first);
-            const std::string reply = client.reply();
-            if (reply.compare(0, 3, step.second) != 0)
-                return reply;
-        }
-        client.send(data + "\r\n.\r\n");
-        const std::string reply = client.reply(60.0);
-        client.send("QUIT\r\n");
-        return reply;
-    }
-
     // The mails the sink took after the first `before` ones.
     static std::vector<std::string> mailsAfter(std::size_t before)
     {
@@ -234,8 +208,8 @@ TEST_F(VerdictTest, SpamVerdictTakesTheRecipientsAction)
     };
     for (const VerdictOutcome& row : rows) {
         const std::size_t before = road->sink.mails().size();
-        const std::string reply =
-            transaction(row.recipient, std::string("Subject: ") + VERDICT_SUBJECT + "\r\n\r\nCheap watches, today only.");
+        const std::string reply = rawTransaction(road->smtpPort, row.recipient, std::string("Subject: ") +
+                                                     VERDICT_SUBJECT + "\r\n\r\nCheap watches, today only.");
         expectVerdictOutcome(row, reply, mailsAfter(before), road->daemon->output());
         if (row.reply == VERDICT_REFUSAL) {
             EXPECT_GT(reply.size(), row.reply.size()) << "no id in " << reply;
@@ -262,7 +236,8 @@ TEST_F(VerdictTest, VirusVerdictTakesTheRecipientsAction)
     for (const VerdictOutcome& row : rows) {
         const std::size_t before = road->sink.mails().size();
         const std::size_t scans = road->scans();
-        const std::string reply = transaction(row.recipient, verdictMailWithAttachment(antivirus::test::eicar()));
+        const std::string reply =
+            rawTransaction(road->smtpPort, row.recipient, verdictMailWithAttachment(antivirus::test::eicar()));
         expectVerdictOutcome(row, reply, mailsAfter(before), road->daemon->output());
         EXPECT_LT(scans, road->scans()) << row.recipient << ": the scanner was not asked";
     }
@@ -277,7 +252,8 @@ TEST_F(VerdictTest, CleanAttachmentPassesTheVirusScan)
     const VerdictOutcome row{"refused@example.test", "250 ", {"refused@example.test"},
                              {std::string("Subject: ") + VERDICT_SUBJECT + "\r\n", "X-tidmark-type: clean\r\n",
                               "Quarterly figures, nothing else."}};
-    const std::string reply = transaction(row.recipient, verdictMailWithAttachment("Quarterly figures, nothing else."));
+    const std::string reply =
+        rawTransaction(road->smtpPort, row.recipient, verdictMailWithAttachment("Quarterly figures, nothing else."));
     expectVerdictOutcome(row, reply, mailsAfter(before), road->daemon->output());
     EXPECT_LT(scans, road->scans()) << "the scanner was not asked";
 }

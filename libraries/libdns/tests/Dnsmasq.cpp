@@ -10,27 +10,30 @@ namespace test {
 
 namespace {
 
+// Distinct names: other peers of the tests built into the same unit have
+// their own.
 const char* const DNSMASQ = "/usr/sbin/dnsmasq";
 // Starting on a loaded machine, and waiting for a log line.
-const double WAIT_SECONDS = 20.0;
-const int ATTEMPTS = 5;
-const unsigned int T_A = 1;
+const double DNSMASQ_WAIT_SECONDS = 20.0;
+const int DNSMASQ_ATTEMPTS = 5;
+const unsigned int DNSMASQ_TYPE_A = 1;
 
 } // namespace
 
-Dnsmasq::Dnsmasq(const std::vector<std::string>& records) : m_port(0), m_markers(0)
+Dnsmasq::Dnsmasq(const std::vector<std::string>& records, std::uint16_t port) : m_port(0), m_markers(0)
 {
     if (::access(DNSMASQ, X_OK) != 0) {
         m_failure = std::string(DNSMASQ) + " is missing";
         return;
     }
-    for (int attempt = 0; attempt < ATTEMPTS && m_port == 0; ++attempt) {
-        const std::uint16_t port = freePort();
+    const int attempts = port == 0 ? DNSMASQ_ATTEMPTS : 1;
+    for (int attempt = 0; attempt < attempts && m_port == 0; ++attempt) {
+        const std::uint16_t listening = port == 0 ? freePort() : port;
         std::vector<std::string> argv = {DNSMASQ,
                                          "--keep-in-foreground",
                                          "--conf-file=/dev/null",
                                          "--pid-file=",
-                                         "--port=" + std::to_string(port),
+                                         "--port=" + std::to_string(listening),
                                          "--listen-address=127.0.0.1",
                                          "--bind-interfaces",
                                          "--no-resolv",
@@ -40,12 +43,12 @@ Dnsmasq::Dnsmasq(const std::vector<std::string>& records) : m_port(0), m_markers
                                          "--local=/marker.invalid/"};
         argv.insert(argv.end(), records.begin(), records.end());
         m_child.reset(new tamrix::test::ChildProcess(argv));
-        if (m_child->waitFor("started, version", WAIT_SECONDS)) {
-            m_port = port;
+        if (m_child->waitFor("started, version", DNSMASQ_WAIT_SECONDS)) {
+            m_port = listening;
             return;
         }
         m_child->finish(1.0);
-        m_failure = "dnsmasq did not start: " + m_child->output();
+        m_failure = "dnsmasq did not start on 127.0.0.1:" + std::to_string(listening) + ": " + m_child->output();
     }
 }
 
@@ -54,7 +57,8 @@ Dnsmasq::~Dnsmasq() = default;
 int Dnsmasq::queries(const std::string& name, const std::string& type)
 {
     const std::string marker = "m" + std::to_string(++m_markers) + ".marker.invalid";
-    if (!ask(m_port, marker, T_A, WAIT_SECONDS) || !m_child->waitFor("query[A] " + marker + " ", WAIT_SECONDS))
+    if (!ask(m_port, marker, DNSMASQ_TYPE_A, DNSMASQ_WAIT_SECONDS) ||
+        !m_child->waitFor("query[A] " + marker + " ", DNSMASQ_WAIT_SECONDS))
         return -1;
     const std::string& log = m_child->output();
     int count = 0;

@@ -1,5 +1,6 @@
 // dnsmasq (/usr/sbin/dnsmasq) as the name server of a test: started in the
-// foreground on 127.0.0.1 at a free port, with no configuration file, no
+// foreground on 127.0.0.1 at a free port (or at the port given, e.g. 53
+// where resolv.conf points), with no configuration file, no
 // upstream servers and no hosts file, answering only from the records the
 // test gives (--host-record, --ptr-record, --cname, ...) and --local
 // domains (unknown names there get NXDOMAIN, other names REFUSED). It logs
@@ -21,7 +22,10 @@ namespace test {
 
 class Dnsmasq {
 public:
-    explicit Dnsmasq(const std::vector<std::string>& records);
+    // The records are dnsmasq arguments, added after the usual ones. Port
+    // 0 picks a free port, trying another when that one was taken in
+    // between; a given port is tried once.
+    explicit Dnsmasq(const std::vector<std::string>& records, std::uint16_t port = 0);
     ~Dnsmasq();
     Dnsmasq(const Dnsmasq&) = delete;
     Dnsmasq& operator=(const Dnsmasq&) = delete;
