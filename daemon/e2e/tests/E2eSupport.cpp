@@ -1,7 +1,5 @@
 #include "E2eSupport.h"
 
-#include "libio/OutputStream.h"
-#include "libio/StringDevice.h"
 #include "libsvproto/Serializable.h"
 
 #include <arpa/inet.h>
@@ -98,16 +96,6 @@ std::string shippedConfigWith(const Ports& ports)
     replaceAll(text, "127.0.0.1:55555", "127.0.0.1:" + std::to_string(ports.svdb));
     replaceAll(text, "127.0.0.1:1161", "127.0.0.1:" + std::to_string(ports.snmp));
     return text;
-}
-
-std::string serialized(const svproto::Serializable& record)
-{
-    std::string bytes;
-    io::StringDevice device(bytes, io::OPEN_WRITE);
-    io::OutputStream stream(device);
-    record.serialize(stream);
-    stream.flush();
-    return bytes;
 }
 
 std::vector<std::string> directoryEntries(const std::string& directory)

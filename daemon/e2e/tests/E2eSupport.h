@@ -15,9 +15,6 @@
 #include <vector>
 
 namespace tamrix {
-namespace svproto {
-class Serializable;
-}
 namespace sorvane {
 namespace e2e {
 
@@ -25,9 +22,6 @@ std::string shippedConfigFile();
 std::string readWholeFile(const std::string& path);
 // A port on 127.0.0.1 that nobody listened on a moment ago.
 std::uint16_t freeLoopbackPort();
-// The record's wire form, e.g. a scripted answer of the fake
-// classification-database server (its --answer TYPE=FILE).
-std::string serialized(const svproto::Serializable& record);
 // The names in the directory, sorted, without "." and ".."; empty when it
 // cannot be read.
 std::vector<std::string> directoryEntries(const std::string& directory);

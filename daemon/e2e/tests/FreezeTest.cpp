@@ -7,9 +7,6 @@
 #include "E2eSupport.h"
 #include "SanitizerReport.h"
 
-#include "libbase/StringTools.h"
-#include "libio/InputStream.h"
-#include "libio/StringDevice.h"
 #include "libsvproto/NocRequest.h"
 #include "libsvproto/ReportRequest.h"
 #include "libsvproto/ReportResponse.h"
@@ -66,7 +63,7 @@ protected:
     }
 
     // The fake answers report requests with the record, read at each request.
-    void answer(const svproto::ReportResponse& response) { answerDir.write("answer-2", serialized(response)); }
+    void answer(const svproto::ReportResponse& response) { answerDir.write("answer-2", svproto::test::serialized(response)); }
 
     void start(const std::vector<std::string>& arguments, const std::string& usersettings = std::string())
     {
@@ -108,31 +105,13 @@ protected:
 
     bool fridgeEmpty() const { return directoryEntries(fridgeDir.path()).empty(); }
 
-    // The fake's requests of one type, decoded.
-    template <class Record>
-    std::vector<Record> requests(int type) const
-    {
-        std::vector<Record> records;
-        const std::string marker = " " + std::to_string(type) + " raw=";
-        for (const std::string& line : fake->lines("REQUEST ")) {
-            if (line.find(marker) == std::string::npos)
-                continue;
-            std::string bytes = base::hexDecode(line.substr(line.find("plain=") + 6));
-            io::StringDevice device(bytes, io::OPEN_READ);
-            io::InputStream stream(device);
-            records.emplace_back();
-            records.back().deserialize(stream, bytes.size());
-        }
-        return records;
-    }
-
-    std::vector<svproto::ReportRequest> reports() const { return requests<svproto::ReportRequest>(2); }
+    std::vector<svproto::ReportRequest> reports() const { return fake->decoded<svproto::ReportRequest>(2); }
 
     // The noc requests with the display flag, in the order sent.
     std::vector<svproto::NocRequest> nocs(svproto::NocDisplayFlag flag) const
     {
         std::vector<svproto::NocRequest> chosen;
-        for (const svproto::NocRequest& noc : requests<svproto::NocRequest>(6))
+        for (const svproto::NocRequest& noc : fake->decoded<svproto::NocRequest>(6))
             if (noc.displayFlags.isSet(flag))
                 chosen.push_back(noc);
         return chosen;

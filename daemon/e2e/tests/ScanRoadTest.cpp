@@ -74,7 +74,7 @@ protected:
     }
 
     // The fake answers report requests with the record, read at each request.
-    void answer(const svproto::ReportResponse& response) { answerDir.write("answer-2", serialized(response)); }
+    void answer(const svproto::ReportResponse& response) { answerDir.write("answer-2", svproto::test::serialized(response)); }
 
     // Report requests (type 2) the fake has seen.
     std::size_t reports() const

@@ -95,7 +95,7 @@ struct VerdictRoad {
 
     // The classifier answers every report request with the record, read at
     // each request.
-    void answer(const svproto::ReportResponse& response) { answerDir.write("answer-2", serialized(response)); }
+    void answer(const svproto::ReportResponse& response) { answerDir.write("answer-2", svproto::test::serialized(response)); }
 
     // The files the antivirus daemon was asked to scan so far.
     std::size_t scans() const

@@ -1,5 +1,6 @@
 #include "libsvproto/tests/FakeSvdbServer.h"
 
+#include "libbase/StringTools.h"
 #include "libnet/IpAddress.h"
 #include "libnet/Listener.h"
 #include "libnet/SocketAddress.h"
@@ -88,6 +89,17 @@ std::vector<std::string> FakeSvdbServer::lines(const std::string& prefix) const
 bool FakeSvdbServer::waitFor(const std::string& prefix, std::size_t count, double seconds) const
 {
     return PythonPeer::waitUntil([&] { return m_peer.lines(prefix).size() >= count; }, seconds);
+}
+
+std::vector<std::string> FakeSvdbServer::requests(int type) const
+{
+    std::vector<std::string> plain;
+    const std::string marker = " " + std::to_string(type) + " raw=";
+    for (const std::string& line : m_peer.lines("REQUEST ")) {
+        if (line.find(marker) != std::string::npos)
+            plain.push_back(base::hexDecode(line.substr(line.find("plain=") + 6)));
+    }
+    return plain;
 }
 
 std::uint16_t closedPort()

@@ -9,6 +9,9 @@
 
 #include "libbase/tests/TempDir.h"
 #include "libbase/tests/support/PythonPeer.h"
+#include "libio/InputStream.h"
+#include "libio/OutputStream.h"
+#include "libio/StringDevice.h"
 #include "libsvproto/SvdbClientConfig.h"
 
 #include <cstdint>
@@ -61,6 +64,22 @@ public:
     std::vector<std::string> lines(const std::string& prefix) const;
     // Waits (bounded) until that many lines begin with the prefix.
     bool waitFor(const std::string& prefix, std::size_t count, double seconds = 20.0) const;
+    // The plain bytes (type word and record) of each request of the type
+    // logged so far, in order.
+    std::vector<std::string> requests(int type) const;
+    // The same requests decoded, e.g. decoded<NocRequest>(6).
+    template <class Record>
+    std::vector<Record> decoded(int type) const
+    {
+        std::vector<Record> records;
+        for (std::string& bytes : requests(type)) {
+            io::StringDevice device(bytes, io::OPEN_READ);
+            io::InputStream stream(device);
+            records.emplace_back();
+            records.back().deserialize(stream, bytes.size());
+        }
+        return records;
+    }
 
 private:
     tamrix::test::PythonPeer m_peer;
@@ -69,6 +88,19 @@ private:
 
 // A port of 127.0.0.1 on which nothing listens.
 std::uint16_t closedPort();
+
+// A record as it goes on the wire, e.g. a scripted answer of the server
+// (its --answer TYPE=FILE option).
+template <class Record>
+std::string serialized(const Record& record)
+{
+    std::string bytes;
+    io::StringDevice device(bytes, io::OPEN_WRITE);
+    io::OutputStream stream(device);
+    record.serialize(stream);
+    stream.flush();
+    return bytes;
+}
 
 } // namespace test
 } // namespace svproto

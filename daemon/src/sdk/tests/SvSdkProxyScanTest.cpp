@@ -4,7 +4,6 @@
 // the fake server on 127.0.0.1 and raise nothing when they fail.
 #include "sdk/SvSdkProxy.h"
 
-#include "libbase/StringTools.h"
 #include "libbase/tests/TempDir.h"
 #include "libengine/MemoryDatabaseClient.h"
 #include "libnet/EmailAddress.h"
@@ -139,11 +138,7 @@ TEST(SvSdkProxyScan, NocReportsReachTheServerAndNeverThrow)
 
     proxy.nocInsert(sdkbase::types::FREEZING_REASON_SIM_COUNT, "held by test");
     proxy.nocRemove();
-    std::vector<std::string> nocs;
-    for (const std::string& line : server.lines("REQUEST ")) {
-        if (line.find(" 6 raw=") != std::string::npos)
-            nocs.push_back(base::hexDecode(line.substr(line.find("plain=") + 6)));
-    }
+    const std::vector<std::string> nocs = server.requests(6);
     // A given id gets no statistics report: the two are ours.
     ASSERT_EQ(2u, nocs.size());
     for (const std::string& noc : nocs)

@@ -19,8 +19,6 @@
 #include "libsdkbase/DynamicVariables.h"
 #include "libsdkbase/MemoryManager.h"
 #include "libsdkbase/QrlVariables.h"
-#include "libio/OutputStream.h"
-#include "libio/StringDevice.h"
 #include "libnet/posix/DefaultResolver.h"
 #include "libnet/posix/DefaultSocketFactory.h"
 #include "libsvproto/tests/FakeSvdbServer.h"
@@ -43,17 +41,7 @@ inline svproto::SvdbClientPoolConfig poolSettings(std::uint16_t port)
     return config;
 }
 
-// A record as it goes on the wire.
-template <class Record>
-std::string serialized(const Record& record)
-{
-    std::string bytes;
-    io::StringDevice device(bytes, io::OPEN_WRITE);
-    io::OutputStream stream(device);
-    record.serialize(stream);
-    stream.flush();
-    return bytes;
-}
+using svproto::test::serialized;
 
 // The fake server answering report requests with the file's bytes, and a
 // client of it.

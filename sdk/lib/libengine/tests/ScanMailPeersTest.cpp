@@ -6,9 +6,7 @@
 
 #include "libantivirus/tests/FakeSavapiDaemon.h"
 #include "libbase/Regex.h"
-#include "libbase/StringTools.h"
 #include "libbase/posix/Process.h"
-#include "libio/InputStream.h"
 #include "libsvproto/NocRequest.h"
 
 #include <gtest/gtest.h>
@@ -40,25 +38,8 @@ public:
         work.root.write("answer-2", engine_test::serialized(response));
     }
 
-    // The requests of the type that the server logged, in order.
-    template <class Record>
-    std::vector<Record> logged(int type) const
-    {
-        std::vector<Record> records;
-        const std::string marker = " " + std::to_string(type) + " raw=";
-        for (const std::string& line : server.lines("REQUEST ")) {
-            if (line.find(marker) == std::string::npos)
-                continue;
-            std::string bytes = base::hexDecode(line.substr(line.find("plain=") + 6));
-            io::StringDevice device(bytes, io::OPEN_READ);
-            io::InputStream stream(device);
-            records.emplace_back();
-            records.back().deserialize(stream, bytes.size());
-        }
-        return records;
-    }
-    std::vector<svproto::NocRequest> nocs() const { return logged<svproto::NocRequest>(6); }
-    std::size_t reports() const { return logged<svproto::ReportRequest>(2).size(); }
+    std::vector<svproto::NocRequest> nocs() const { return server.decoded<svproto::NocRequest>(6); }
+    std::size_t reports() const { return server.decoded<svproto::ReportRequest>(2).size(); }
 
     engine_test::WorkDirectory work;
     svproto::test::FakeSvdbServer server;
@@ -267,7 +248,7 @@ TEST(ScanMailPeersTest, ScanOfAMailEndToEnd)
     EXPECT_EQ("spam", request.results.back().type.toString(base::STYLE_LOWERCASE));
     EXPECT_EQ(4711u, request.answerId);
     ASSERT_EQ(1u, kit.reports());
-    const std::vector<svproto::ReportRequest> reports = kit.logged<svproto::ReportRequest>(2);
+    const std::vector<svproto::ReportRequest> reports = kit.server.decoded<svproto::ReportRequest>(2);
     EXPECT_EQ(request.uniqueId, reports[0].requestId);
     const std::vector<svproto::NocRequest> nocs = kit.nocs();
     ASSERT_EQ(1u, nocs.size());

@@ -5,7 +5,6 @@
 #include "SdkTestSupport.h"
 
 #include "libantivirus/tests/FakeSavapiDaemon.h"
-#include "libbase/StringTools.h"
 #include "libsvproto/tests/FakeSvdbServer.h"
 
 #include <cstdlib>
@@ -67,18 +66,6 @@ public:
     SvRequest_s* request = nullptr;
 };
 
-// The plain bytes of each request of that type the server logged.
-std::vector<std::string> loggedRequests(const FakeSvdbServer& server, int type)
-{
-    std::vector<std::string> plain;
-    const std::string marker = " " + std::to_string(type) + " raw=";
-    for (const std::string& line : server.lines("REQUEST ")) {
-        if (line.find(marker) != std::string::npos)
-            plain.push_back(base::hexDecode(line.substr(line.find("plain=") + 6)));
-    }
-    return plain;
-}
-
 class SdkScanPeersTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -137,7 +124,7 @@ TEST_F(SdkScanPeersTest, GtubeIsSpamWithItsIdSlots)
     ASSERT_GE(id.size(), std::strlen("/0-0/0-18")) << id;
     EXPECT_EQ("/0-0/0-18", id.substr(id.size() - 9)) << id;
     EXPECT_EQ(0, id.find(sv_request_getUniqueID(e.request))) << id;
-    EXPECT_EQ(1u, loggedRequests(server, 2).size());
+    EXPECT_EQ(1u, server.requests(2).size());
 
     // A second scan without a clear replaces the id and the results.
     const std::string first = sv_request_getUniqueID(e.request);
@@ -180,7 +167,7 @@ TEST_F(SdkScanPeersTest, ScanWithoutKeysFailsWithTheCodecsText)
     EXPECT_NE(nullptr, std::strstr(sv_request_getErrorString(e.request), "Invalid RSA key data"))
         << sv_request_getErrorString(e.request);
     EXPECT_EQ(SV_ERROR_GENERIC, sv_request_getError(e.request));
-    EXPECT_TRUE(loggedRequests(server, 2).empty());
+    EXPECT_TRUE(server.requests(2).empty());
 }
 
 TEST_F(SdkScanPeersTest, NocReportsOfAScannedRequest)
@@ -201,7 +188,7 @@ TEST_F(SdkScanPeersTest, NocReportsOfAScannedRequest)
             << sv_request_getErrorString(e.request);
     }
 
-    const std::vector<std::string> nocs = loggedRequests(server, 6);
+    const std::vector<std::string> nocs = server.requests(6);
     // The scan's own statistics report comes first.
     ASSERT_EQ(3u, nocs.size());
     for (const std::string& noc : nocs)
