@@ -1,4 +1,7 @@
 #include "E2eSupport.h"
+#include "SanitizerReport.h"
+
+#include <gtest/gtest.h>
 
 #include "libsvproto/Serializable.h"
 
@@ -159,8 +162,11 @@ Daemon::~Daemon()
 {
     if (m_child) {
         signal(SIGTERM);
-        m_child->finish(10.0);
+        finish(SANITIZER_STOP_SECONDS);
     }
+    const std::string report = sanitizerReport(output());
+    if (!report.empty())
+        ADD_FAILURE() << report;
 }
 
 bool Daemon::start()

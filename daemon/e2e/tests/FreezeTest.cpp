@@ -5,7 +5,6 @@
 // re-scans it and delivers it to the sink, once. Freezing times are short
 // but whole seconds, as the section takes them.
 #include "E2eSupport.h"
-#include "SanitizerReport.h"
 
 #include "libsvproto/NocRequest.h"
 #include "libsvproto/ReportRequest.h"
@@ -55,15 +54,11 @@ protected:
             GTEST_SKIP() << fake->failure();
     }
 
-    void TearDown() override
-    {
-        if (daemon) {
-            EXPECT_EQ("", stopForSanitizerReport(*daemon));
-        }
-    }
-
     // The fake answers report requests with the record, read at each request.
-    void answer(const svproto::ReportResponse& response) { answerDir.write("answer-2", svproto::test::serialized(response)); }
+    void answer(const svproto::ReportResponse& response)
+    {
+        answerDir.write("answer-2", svproto::test::serialized(response));
+    }
 
     void start(const std::vector<std::string>& arguments, const std::string& usersettings = std::string())
     {

@@ -2,7 +2,6 @@
 // with the downstream sink behind it: the README's swaks walk-through,
 // end-of-data smuggling, and the daemon's signals while clients talk to it.
 #include "E2eSupport.h"
-#include "SanitizerReport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,13 +27,6 @@ protected:
         ports = freePortsRelayingTo(sink.port());
         daemon.emplace(shippedConfigWith(ports), ports.smtp);
         ASSERT_TRUE(daemon->start()) << daemon->failure();
-    }
-
-    void TearDown() override
-    {
-        if (daemon) {
-            EXPECT_EQ("", stopForSanitizerReport(*daemon));
-        }
     }
 
     std::size_t countIn(const std::vector<std::string>& mails, const std::string& text) const

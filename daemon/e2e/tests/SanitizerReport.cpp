@@ -1,9 +1,6 @@
 #include "SanitizerReport.h"
 
-#include "E2eSupport.h"
-
 #include <algorithm>
-#include <csignal>
 
 namespace tamrix {
 namespace sorvane {
@@ -14,8 +11,6 @@ namespace {
 // A test's failure message, not the whole output of a daemon that may have
 // reported the same race a thousand times.
 constexpr std::size_t SANITIZER_REPORT_SHOWN_BYTES = 8 * 1024;
-// The leak check at the exit of a sanitizer build takes its time.
-constexpr double SANITIZER_STOP_SECONDS = 60.0;
 
 } // namespace
 
@@ -30,13 +25,6 @@ std::string sanitizerReport(const std::string& output)
         return std::string();
     const std::size_t lineEnd = output.rfind('\n', first);
     return output.substr(lineEnd == std::string::npos ? 0 : lineEnd + 1, SANITIZER_REPORT_SHOWN_BYTES);
-}
-
-std::string stopForSanitizerReport(Daemon& daemon)
-{
-    daemon.signal(SIGTERM);
-    daemon.finish(SANITIZER_STOP_SECONDS);
-    return sanitizerReport(daemon.output());
 }
 
 } // namespace e2e

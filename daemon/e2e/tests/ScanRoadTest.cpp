@@ -3,7 +3,6 @@
 // downstream sink behind it. The configuration is generated here, without
 // a nofilter block, so that loopback clients are scanned.
 #include "E2eSupport.h"
-#include "SanitizerReport.h"
 
 #include "libsvproto/ReportResponse.h"
 #include "libsvproto/tests/FakeSvdbServer.h"
@@ -49,13 +48,6 @@ protected:
         ASSERT_TRUE(daemon->start()) << daemon->failure();
     }
 
-    void TearDown() override
-    {
-        if (daemon) {
-            EXPECT_EQ("", stopForSanitizerReport(*daemon));
-        }
-    }
-
     std::string configText() const
     {
         return "<smtpserver>\n"
@@ -74,7 +66,10 @@ protected:
     }
 
     // The fake answers report requests with the record, read at each request.
-    void answer(const svproto::ReportResponse& response) { answerDir.write("answer-2", svproto::test::serialized(response)); }
+    void answer(const svproto::ReportResponse& response)
+    {
+        answerDir.write("answer-2", svproto::test::serialized(response));
+    }
 
     // Report requests (type 2) the fake has seen.
     std::size_t reports() const
