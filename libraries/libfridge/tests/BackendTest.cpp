@@ -249,9 +249,11 @@ TEST(BackendStraceTest, CallsAreSafeAndDurable)
     ASSERT_EQ(0, ::mkdir(store.c_str(), 0700));
     const std::string trace = temp.path("trace");
     ::setenv(STRACE_CHILD_DIR, store.c_str(), 1);
+    // LeakSanitizer refuses to run under a tracer and fails the traced
+    // child at its exit; the same calls are checked for leaks untraced.
     const test::CommandResult result =
-        test::runCommand({"strace", "-f", "-o", trace, "-e", "trace=openat,fsync,rename,unlink",
-                          testBinary(), "--gtest_also_run_disabled_tests",
+        test::runCommand({"strace", "-f", "-o", trace, "-e", "trace=openat,fsync,rename,unlink", "-E",
+                          "LSAN_OPTIONS=detect_leaks=0", testBinary(), "--gtest_also_run_disabled_tests",
                           "--gtest_filter=BackendStraceChild.DISABLED_FreezeUpdateRemove"},
                          std::string(), 60.0);
     ::unsetenv(STRACE_CHILD_DIR);

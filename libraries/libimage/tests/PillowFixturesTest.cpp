@@ -196,7 +196,8 @@ TEST_F(PillowFixturesTest, SinglePageImageIsKeptUntilTheNextPage)
     for (const char* name : {"jpeg-gray.jpeg", "png-rgb.png"}) {
         SCOPED_TRACE(name);
         RecordingHandler handler;
-        DecoderPtr decoder = decoderFor(handler, fixture(name));
+        const std::string data = fixture(name);
+        DecoderPtr decoder = decoderFor(handler, data);
         ASSERT_TRUE(decoder);
         IndexedImage* image = decoder->getImage();
         ASSERT_TRUE(image);

@@ -23,6 +23,10 @@ inline DecoderPtr decoderFor(ImageErrorHandler& handler, const std::string& data
     return decoderFor(handler, reinterpret_cast<const unsigned char*>(data.data()), data.size());
 }
 
+// The decoder reads the bytes where they lie: a temporary would be gone
+// before the first page is decoded.
+DecoderPtr decoderFor(ImageErrorHandler& handler, std::string&& data) = delete;
+
 inline DecoderPtr decoderFor(ImageErrorHandler& handler, const std::vector<unsigned char>& data)
 {
     return decoderFor(handler, data.data(), data.size());

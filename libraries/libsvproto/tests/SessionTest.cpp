@@ -78,7 +78,9 @@ Status ping(SvdbClient& client)
 
 // The highest resident memory of the process since the last
 // resetPeakMemory() (or since it started, where the kernel refuses the
-// reset), in bytes.
+// reset), in bytes. AddressSanitizer's shadow memory makes the figure
+// meaningless, so that build neither measures nor compiles it.
+#ifndef SVPROTO_TEST_ASAN
 std::uint64_t peakMemory()
 {
     std::ifstream status("/proc/self/status");
@@ -88,6 +90,7 @@ std::uint64_t peakMemory()
             return std::stoull(line.substr(6)) * 1024;
     return 0;
 }
+#endif
 
 void resetPeakMemory()
 {

@@ -195,6 +195,7 @@ class MemoryCallbacks(ctypes.Structure):
 
 sdk.sv_config_create.restype = ctypes.c_void_p
 sdk.sv_config_destroy.argtypes = [ctypes.c_void_p]
+sdk.sv_config_clearError.argtypes = [ctypes.c_void_p]
 sdk.sv_config_getSvdbs.restype = ctypes.POINTER(ctypes.POINTER(Svdb))
 sdk.sv_config_getSvdbs.argtypes = [ctypes.c_void_p]
 sdk.sv_config_clearSvdbs.argtypes = [ctypes.c_void_p]
