@@ -101,8 +101,6 @@ bool GifDecoder::parseLogicalScreen()
     m_info.width = static_cast<std::uint32_t>(gifWord(m_curPtr));
     m_info.height = static_cast<std::uint32_t>(gifWord(m_curPtr + 2));
     m_info.bitsPerPixel = 8;
-    m_info.pageCount = 0;
-    m_info.dataSize = 0;
     const unsigned char flags = m_curPtr[4];
     m_curPtr += GIF_SCREEN_SIZE;
     if (!(flags & 0x80))

@@ -23,10 +23,14 @@ JpegDecoder* JpegDecoder::getDecoder(ImageErrorHandler& handler, const unsigned 
         TAMRIX_IMAGE_REPORT(handler, ERR_HEADER, TYPE_FATAL, "no JPEG magic");
         return nullptr;
     }
-    JpegDecoderImpl* impl = JpegDecoderImpl::getDecoder(handler, jpegStream, jpegSize, maxMemory);
-    if (!impl)
+    // Owned here until the decoder holds it: the libjpeg state is not
+    // to leak if allocating the decoder fails.
+    base::UniquePtr<JpegDecoderImpl> impl(JpegDecoderImpl::getDecoder(handler, jpegStream, jpegSize, maxMemory));
+    if (impl.empty())
         return nullptr;
-    return new JpegDecoder(handler, impl);
+    // The allocation precedes the argument, so release() runs only once the
+    // memory is there; the constructor's own holder frees it on failure.
+    return new JpegDecoder(handler, impl.release());
 }
 
 JpegDecoder::JpegDecoder(ImageErrorHandler& handler, JpegDecoderImpl* impl)

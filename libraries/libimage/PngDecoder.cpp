@@ -20,10 +20,14 @@ PngDecoder* PngDecoder::getDecoder(ImageErrorHandler& handler, const unsigned ch
     TAMRIX_ASSERT(pngStream && pngSize);
     if (!isPngStream(pngStream, pngSize))
         return nullptr;
-    PngDecoderImpl* impl = PngDecoderImpl::getDecoder(handler, pngStream, pngSize);
-    if (!impl)
+    // Owned here until the decoder holds it: the libpng state is not
+    // to leak if allocating the decoder fails.
+    base::UniquePtr<PngDecoderImpl> impl(PngDecoderImpl::getDecoder(handler, pngStream, pngSize));
+    if (impl.empty())
         return nullptr;
-    return new PngDecoder(handler, impl);
+    // The allocation precedes the argument, so release() runs only once the
+    // memory is there; the constructor's own holder frees it on failure.
+    return new PngDecoder(handler, impl.release());
 }
 
 PngDecoder::PngDecoder(ImageErrorHandler& handler, PngDecoderImpl* impl)

@@ -32,7 +32,7 @@ bool PngGrayscaleProcessor::setDecompressParams(png_structp png, png_infop info,
     png_read_update_info(png, info);
     const png_size_t rowbytes = png_get_rowbytes(png, info);
     TAMRIX_ASSERT(rowbytes == (png_uint_32) width);
-    m_walker.start(m_img->getImageData(), width, height, 1, imageInfo.interlaced);
+    m_walker.start(m_img->getImageData(), width, height, imageInfo.interlaced);
     return true;
 }
 

@@ -8,28 +8,27 @@ namespace tamrix {
 namespace image {
 
 PngRowWalker::PngRowWalker()
-    : m_data(nullptr), m_width(0), m_height(0), m_pixelBytes(1), m_interlaced(false), m_finished(false), m_pass(0),
+    : m_data(nullptr), m_width(0), m_height(0), m_interlaced(false), m_finished(false), m_pass(0),
       m_row(0)
 {
 }
 
-void PngRowWalker::start(unsigned char* data, int width, int height, int pixelBytes, bool interlaced)
+void PngRowWalker::start(unsigned char* data, int width, int height, bool interlaced)
 {
     m_data = data;
     m_width = width;
     m_height = height;
-    m_pixelBytes = pixelBytes;
     m_interlaced = interlaced;
     m_finished = false;
     m_pass = 0;
     m_row = 0;
     if (interlaced)
-        m_scratch.assign(static_cast<std::size_t>(width) * pixelBytes, 0);
+        m_scratch.assign(static_cast<std::size_t>(width), 0);
 }
 
 unsigned char* PngRowWalker::imageRow(int row) const
 {
-    return m_data + static_cast<std::size_t>(row) * m_width * m_pixelBytes;
+    return m_data + static_cast<std::size_t>(row) * m_width;
 }
 
 bool PngRowWalker::passIsEmpty(int width, int height, int pass)
@@ -63,15 +62,9 @@ unsigned char* PngRowWalker::next(unsigned char* row)
     unsigned char* out = imageRow(static_cast<int>(PNG_ROW_FROM_PASS_ROW(m_row, m_pass)));
     const unsigned char* in = &m_scratch[0];
     const std::size_t step = static_cast<std::size_t>(PNG_COL_FROM_PASS_COL(1, m_pass) - PNG_COL_FROM_PASS_COL(0, m_pass));
-    unsigned char* to = out + static_cast<std::size_t>(PNG_COL_FROM_PASS_COL(0, m_pass)) * m_pixelBytes;
-    if (m_pixelBytes == 1) {
-        for (png_uint_32 i = 0; i < columns; ++i, to += step)
-            *to = *in++;
-    } else {
-        for (png_uint_32 i = 0; i < columns; ++i, to += step * m_pixelBytes)
-            for (int b = 0; b < m_pixelBytes; ++b)
-                to[b] = *in++;
-    }
+    unsigned char* to = out + static_cast<std::size_t>(PNG_COL_FROM_PASS_COL(0, m_pass));
+    for (png_uint_32 i = 0; i < columns; ++i, to += step)
+        *to = *in++;
     if (++m_row < static_cast<int>(PNG_PASS_ROWS(static_cast<png_uint_32>(m_height), m_pass)))
         return &m_scratch[0];
     m_row = 0;

@@ -19,8 +19,8 @@ public:
 
     PngRowWalker();
 
-    // pixelBytes: bytes a pixel after libpng's transformations.
-    void start(unsigned char* data, int width, int height, int pixelBytes, bool interlaced);
+    // One byte a pixel after libpng's transformations (gray or palette).
+    void start(unsigned char* data, int width, int height, bool interlaced);
     // The first buffer for libpng, or null without data.
     unsigned char* first();
     // Takes the row libpng filled; the next buffer, or null at the end.
@@ -34,7 +34,6 @@ private:
     unsigned char* m_data;
     int m_width;
     int m_height;
-    int m_pixelBytes;
     bool m_interlaced;
     bool m_finished;
     // Adam7 pass 0 to 6; always 0 for a plain image.

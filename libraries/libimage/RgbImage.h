@@ -1,5 +1,5 @@
-// A 24-bit image, red, green, blue a pixel: only the interlaced colour PNG
-// path needs one, because its rows are filled over seven passes.
+// A 24-bit image, red, green, blue a pixel. No decoder makes one: the
+// colour PNG path, interlaced or not, maps each row straight onto a palette.
 #pragma once
 
 #include "libimage/Image.h"

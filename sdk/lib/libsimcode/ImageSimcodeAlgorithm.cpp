@@ -185,7 +185,6 @@ void ImageSimcodeAlgorithm::process()
     } else {
         std::uint64_t runningSaturation = 1;
         std::uint64_t runningWeight = 1;
-        std::uint64_t n = 0;
         int maxUsed = 0;
         std::vector<WalkedPage> walked;
         for (std::uint32_t page = 0; page < pages && page < MAX_PAGES; ++page) {
@@ -196,7 +195,6 @@ void ImageSimcodeAlgorithm::process()
                 if (walkImagePage(*img, entry.histogram, calculator) > 0) {
                     const ImageHistogram& h = entry.histogram;
                     maxUsed = std::max(maxUsed, h.usedColors);
-                    ++n;
                     if (h.weight > 0) {
                         const std::uint64_t w = static_cast<std::uint64_t>(h.weight);
                         runningSaturation =
@@ -215,7 +213,7 @@ void ImageSimcodeAlgorithm::process()
             const int d = walked[0].histogram.dominance;
             std::size_t first = 0;
             if (d >= 95)
-                first = chooseByDominance(walked, d, maxUsed, n);
+                first = chooseByDominance(walked, d, maxUsed, walked.size());
             else if (d >= 80)
                 first = chooseByColors(walked, d, maxUsed);
             for (std::size_t i = first; i < walked.size(); ++i)

@@ -16,21 +16,21 @@ std::uint8_t clampByte(std::uint64_t value)
 
 ImageSimcodeCalculator::ImageSimcodeCalculator(ExtendedSimcodeType type)
     : m_codeType(type), m_imageFileType(FILE_OTHER), m_colorDepth(0), m_multipage(false), m_colorSaturation(0),
-      m_numberOfUsedColors(0), m_originalSize(0), m_pages(1)
+      m_numberOfUsedColors(0), m_originalSize(0)
 {
 }
 
 void ImageSimcodeCalculator::consume(const void* data, unsigned long size)
 {
     const std::uint8_t* bytes = static_cast<const std::uint8_t*>(data);
-    Nilsimsa& page = m_pages.back();
     for (unsigned long i = 0; i < size; ++i)
-        page.feed(bytes[i]);
+        m_page.feed(bytes[i]);
 }
 
 void ImageSimcodeCalculator::switchPage()
 {
-    m_pages.emplace_back();
+    m_total.merge(m_page);
+    m_page = Nilsimsa();
 }
 
 int ImageSimcodeCalculator::depthCode(int bitsPerPixel)
@@ -55,9 +55,8 @@ int ImageSimcodeCalculator::depthCode(int bitsPerPixel)
 
 std::pair<sdkbase::Fingerprint, std::uint64_t> ImageSimcodeCalculator::finish() const
 {
-    Nilsimsa merged;
-    for (const Nilsimsa& page : m_pages)
-        merged.merge(page);
+    Nilsimsa merged = m_total;
+    merged.merge(m_page);
     sdkbase::Fingerprint code = merged.simcode();
     const std::uint64_t fed = merged.inputSize();
     code[24] = clampByte(m_originalSize / std::max<std::uint64_t>(fed, 1));

@@ -1,5 +1,5 @@
 // Builds an extended image similarity code: one Nilsimsa accumulator a
-// page, merged in order into bytes 0-23, then the image's facts in bytes
+// page, their counters summed into bytes 0-23, then the image's facts in bytes
 // 24-27, the marker "EXT" and the code type. Nothing here fails.
 #pragma once
 
@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <utility>
-#include <vector>
 
 namespace tamrix {
 namespace simcode {
@@ -19,7 +18,8 @@ public:
     explicit ImageSimcodeCalculator(ExtendedSimcodeType type);
 
     void consume(const void* data, unsigned long size);
-    // A new, empty accumulator for the next page.
+    // Adds the current page to the running total and starts the next page
+    // with an empty accumulator, so no trigram spans the border.
     void switchPage();
 
     void setImageFileType(ImageFileType type) { m_imageFileType = type; }
@@ -44,7 +44,9 @@ private:
     int m_colorSaturation;
     int m_numberOfUsedColors;
     std::uint64_t m_originalSize;
-    std::vector<Nilsimsa> m_pages;
+    // The pages before the current one, merged (merging is a counter sum).
+    Nilsimsa m_total;
+    Nilsimsa m_page;
 };
 
 } // namespace simcode

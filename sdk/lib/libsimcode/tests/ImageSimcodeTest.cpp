@@ -6,9 +6,13 @@
 #include "libsimcode/ImageSimDecorator.h"
 #include "libsimcode/ImageSimcodeAlgorithm.h"
 #include "libsimcode/ImageSimcodeCalculator.h"
+#include "libsimcode/Nilsimsa.h"
 #include "ImageWriters.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
 
 namespace tamrix {
 namespace simcode {
@@ -116,6 +120,39 @@ TEST(ImageSimcodeTest, FactsBytesAndTheirReading)
     other[31] = 2;
     other[27] = 0x34; // file type 4 has no text
     EXPECT_THROW(ImageSimDecorator(other).verboseType(), debug::AssertionFailed);
+}
+
+TEST(ImageSimcodeTest, PagesAreSummedWithNoTrigramAcrossTheirBorders)
+{
+    const std::string pages[] = {"abcdefghij", "klmnopqrstuvwxyz", "0123456789abc"};
+    ImageSimcodeCalculator calculator(EXTENDED_IMAGE_2);
+    Nilsimsa expected;
+    Nilsimsa joined;
+    for (const std::string& page : pages) {
+        calculator.consume(page.data(), page.size());
+        calculator.switchPage();
+        Nilsimsa alone;
+        for (const char c : page) {
+            alone.feed(static_cast<std::uint8_t>(c));
+            joined.feed(static_cast<std::uint8_t>(c));
+        }
+        expected.merge(alone);
+    }
+    const std::string tail = "tail-bytes";
+    calculator.consume(tail.data(), tail.size());
+    Nilsimsa last;
+    for (const char c : tail)
+        last.feed(static_cast<std::uint8_t>(c));
+    expected.merge(last);
+    for (const char c : tail)
+        joined.feed(static_cast<std::uint8_t>(c));
+
+    const std::pair<sdkbase::Fingerprint, std::uint64_t> result = calculator.finish();
+    EXPECT_EQ(expected.inputSize(), result.second);
+    EXPECT_EQ(expected.simcode().binary().substr(0, 24), result.first.binary().substr(0, 24));
+    EXPECT_NE(joined.simcode().binary().substr(0, 24), result.first.binary().substr(0, 24));
+    // Finishing leaves the pages as they were.
+    EXPECT_EQ(result, calculator.finish());
 }
 
 // A 10 x 10 frame (no border) with `dominant` pixels of one index and the
