@@ -37,6 +37,14 @@ DynamicData::DynamicData(DatabaseClient& client, const io::Path& workDirectory, 
     m_snapshot.rules = base::make_shared<qrl::RuleSet>(0);
     m_snapshot.variables = variables;
     m_snapshot.linkExtractors = base::make_shared<links::LinkExtractorSet>(noPatterns, *variables);
+    // The engine's first update may find another holder's update running
+    // and return at once; what the cache file held is in use all the same.
+    // A rebuild that fails here is tried again by the next update.
+    std::lock_guard<thread::Mutex> guard(dynamicDataMutex());
+    try {
+        rebuild();
+    } catch (...) {
+    }
 }
 
 DynamicData::~DynamicData() = default;

@@ -47,8 +47,8 @@ public:
         base::SharedPtr<links::LinkExtractorSet> linkExtractors;
     };
 
-    // Opens the cache file; the first snapshot holds empty objects until
-    // the first update.
+    // Opens the cache file; the first snapshot holds what it read from it
+    // (empty objects for a new or damaged file).
     DynamicData(DatabaseClient& client, const io::Path& workDirectory, const std::string& cacheKey);
     ~DynamicData();
     DynamicData(const DynamicData&) = delete;

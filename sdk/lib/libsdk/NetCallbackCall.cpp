@@ -21,7 +21,9 @@ void NetCallbackCall::check(bool failed)
 {
     if (error == SV_NET_TIMED_OUT)
         throw net::OperationTimedOut(text(), __FILE__, __LINE__);
-    if (failed || error == SV_NET_FAILED)
+    // A code the callback contract does not define is a failure too: the
+    // callers have already closed a handle that came with any code but OK.
+    if (failed || error != SV_NET_OK)
         throw io::IoException(text(), __FILE__, __LINE__);
 }
 

@@ -159,3 +159,22 @@ TEST_F(DynamicDataTest, OneUpdatePerProcessAtATime)
     client.setUpdateAnswer(fullAnswer(4, 2, 0));
     EXPECT_TRUE(second->update(true, base::Timestamp(1000)));
 }
+
+TEST_F(DynamicDataTest, CacheFileIsInUseWhileAnotherHolderUpdates)
+{
+    base::test::TempDir cachedDir;
+    client.setUpdateAnswer(fullAnswer(4, 2, 0));
+    DynamicData(client, io::Path(cachedDir.path()), EngineConfig().cacheKey).update(true, base::Timestamp(1000));
+
+    BlockingClient blocking;
+    base::UniquePtr<DynamicData> first = holder(blocking);
+    blocking.setUpdateAnswer(fullAnswer(4, 2, 0));
+    std::thread running([&] { first->update(true, base::Timestamp(1000)); });
+    blocking.waitUntilFetching();
+    DynamicData second(client, io::Path(cachedDir.path()), EngineConfig().cacheKey);
+    EXPECT_FALSE(second.update(false, base::Timestamp(1000)));
+    blocking.release();
+    running.join();
+    EXPECT_EQ(2u, second.data().rules->size());
+    EXPECT_EQ(2u, second.data().variables->revision());
+}

@@ -225,6 +225,29 @@ TEST_F(NetCallbacksTest, FailedConnectsAndAccepts)
               script.calls);
 }
 
+TEST_F(NetCallbacksTest, UndefinedErrorCodeIsAFailure)
+{
+    const SvNetErrorCode undefined = static_cast<SvNetErrorCode>(3);
+    base::SharedPtr<net::Socket> socket = connected();
+    char buffer[16];
+    script.count = 5;
+    script.error = undefined;
+    script.message = "odd host";
+    EXPECT_EQ("odd host", failureText([&] { socket->recv(buffer, sizeof buffer); }));
+    EXPECT_EQ("odd host", failureText([&] { socket->send(buffer, sizeof buffer); }));
+
+    // The handle that came with the code is closed once and no socket is
+    // left over it.
+    script.calls.clear();
+    EXPECT_EQ("odd host", failureText([&] { connected(); }));
+    EXPECT_EQ((std::vector<std::string>{"connect 3221225985 55555", "close 256"}), script.calls);
+
+    base::SharedPtr<net::Listener> listener = factory.listen(net::IpAddress::LOCALHOST, 0);
+    script.calls.clear();
+    EXPECT_EQ("odd host", failureText([&] { listener->accept(); }));
+    EXPECT_EQ((std::vector<std::string>{"accept 512", "close 768"}), script.calls);
+}
+
 TEST_F(NetCallbacksTest, ListenerWithoutAddressIsClosed)
 {
     script.located = 0;
