@@ -34,8 +34,9 @@ namespace engine {
 
 namespace {
 
-// The published GTUBE test string as a pattern.
-const std::string GTUBE_REGEX = "XJS\\*C4JDBQADN1\\.NSBN3\\*2IDNEN\\*GTUBE-STANDARD-ANTI-UBE-TEST-EMAIL\\*C.34X";
+// The published GTUBE test string as a pattern, compiled once; copies
+// share the compiled form and may match at the same time.
+const base::Regex GTUBE_REGEX("XJS\\*C4JDBQADN1\\.NSBN3\\*2IDNEN\\*GTUBE-STANDARD-ANTI-UBE-TEST-EMAIL\\*C.34X");
 const std::uint64_t GTUBE_WINDOW = 4096;
 const std::int32_t REASON_GTUBE = 18;
 const std::string GTUBE_DETAIL = "GTUBE";
@@ -115,7 +116,7 @@ void Engine::scanEmail(const mime::Email* email, ScanRequest* request, const std
 
         if (m_config.enableGtube) {
             try {
-                const qrl::EntityRegexMatch gtube(base::Regex(GTUBE_REGEX), 0, GTUBE_WINDOW);
+                const qrl::EntityRegexMatch gtube(GTUBE_REGEX, 0, GTUBE_WINDOW);
                 if (gtube.compute(tree)) {
                     ScanResult result;
                     result.features.set(sdkbase::types::SCAN_FEATURE_SPAM);

@@ -58,12 +58,8 @@ ConnectionProxy::ConnectionProxy(base::SharedPtr<net::Socket> socket, ProxyUpstr
 {
 }
 
-ConnectionProxy::~ConnectionProxy()
-{
-    // The streams go before the socket they hold.
-    m_output.reset();
-    m_input.reset();
-}
+// The streams, members of this class, go before the socket of the base.
+ConnectionProxy::~ConnectionProxy() = default;
 
 void ConnectionProxy::run()
 {

@@ -15,6 +15,7 @@
 #include "libsdkbase/MemoryManager.h"
 
 #include <cstring>
+#include <utility>
 
 namespace tamrix {
 namespace sdk {
@@ -56,13 +57,6 @@ std::int64_t mailStart(io::SeekableDevice& device)
             afterCr = chunk[i] == '\r';
         }
     }
-}
-
-// The engine's scan of the parsed mail: its unique id (the scan id when
-// given) and results go into the engine scan request.
-void runEngineScan(engine::Engine& engine, mime::Email& email, engine::ScanRequest& request, const std::string& id)
-{
-    engine.scanEmail(&email, &request, id);
 }
 
 // Clears the engine scan request's manager when the scan ends: it lives
@@ -112,9 +106,10 @@ void scanMail(SvRequest_s& request, io::SeekableDevice& device)
     scan.results.clear();
     {
         MemoryManagerScope scope(scan, *manager);
-        runEngineScan(*request.engine->engine, email, scan, request.scanId);
+        // Its unique id (the scan id when given) and results go into scan.
+        request.engine->engine->scanEmail(&email, &scan, request.scanId);
     }
-    request.scanRequest = scan;
+    request.scanRequest = std::move(scan);
     request.rebuildResults();
 }
 

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -72,18 +71,6 @@ public:
         return converters;
     }
 };
-
-std::vector<std::string> entityFiles(const std::string& directory)
-{
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(directory.c_str());
-    while (dirent* entry = dir ? ::readdir(dir) : nullptr)
-        if (std::string(entry->d_name).compare(0, 7, "entity-") == 0)
-            names.push_back(entry->d_name);
-    if (dir)
-        ::closedir(dir);
-    return names;
-}
 
 } // namespace
 
@@ -312,5 +299,5 @@ TEST(ConverterDrivingTest, FailedDumpLeavesNoFile)
     ASSERT_EQ(child, ::waitpid(child, &status, 0));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(0, WEXITSTATUS(status));
-    EXPECT_TRUE(entityFiles(kit.work.path()).empty());
+    EXPECT_TRUE(engine_test::filesNamed(kit.work.path(), "entity-").empty());
 }

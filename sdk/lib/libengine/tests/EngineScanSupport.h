@@ -24,7 +24,6 @@
 #include "libsvproto/tests/FakeSvdbServer.h"
 
 #include <algorithm>
-#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -123,20 +122,6 @@ public:
 
     base::test::TempDir root;
 };
-
-// The names in a directory that begin with the prefix, sorted.
-inline std::vector<std::string> filesNamed(const std::string& directory, const std::string& prefix)
-{
-    std::vector<std::string> names;
-    if (DIR* listing = ::opendir(directory.c_str())) {
-        while (const dirent* entry = ::readdir(listing))
-            if (std::string(entry->d_name).compare(0, prefix.size(), prefix) == 0 && entry->d_name[0] != '.')
-                names.push_back(entry->d_name);
-        ::closedir(listing);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A result as "<type> <reason> <MIME id> <detail>".
 inline std::string resultText(const engine::ScanResult& result)

@@ -13,7 +13,6 @@
 #include "libqrl/RuleSet.h"
 #include "libsvproto/tests/FakeSvdbServer.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
@@ -83,19 +82,6 @@ std::vector<std::string> outcomesAsUser(const std::vector<DirectoryCase>& cases)
     return outcomes;
 }
 
-std::vector<std::string> testFilesIn(const std::string& directory)
-{
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(directory.c_str());
-    if (dir == nullptr)
-        return names;
-    while (const dirent* entry = ::readdir(dir))
-        if (std::string(entry->d_name).find("sorvaneSdkWriteTest-") == 0)
-            names.push_back(entry->d_name);
-    ::closedir(dir);
-    return names;
-}
-
 // Sets or clears the append-only attribute of a directory: entries can be
 // made in it but not removed. False where the file system or the user
 // cannot.
@@ -154,11 +140,11 @@ TEST(EngineTest, WorkingDirectoryTestsInOrder)
     EXPECT_EQ(expected, outcomesAsUser(cases));
     if (appendOnly) {
         ASSERT_TRUE(setAppendOnly(dir.path("appendonly"), false));
-        EXPECT_EQ(1u, testFilesIn(dir.path("appendonly")).size());
+        EXPECT_EQ(1u, engine_test::filesNamed(dir.path("appendonly"), "sorvaneSdkWriteTest-").size());
     }
     for (const auto& d : directories) {
         if (d.first != "appendonly") {
-            EXPECT_TRUE(testFilesIn(dir.path(d.first)).empty()) << d.first;
+            EXPECT_TRUE(engine_test::filesNamed(dir.path(d.first), "sorvaneSdkWriteTest-").empty()) << d.first;
         }
     }
 }

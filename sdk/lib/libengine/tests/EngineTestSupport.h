@@ -16,6 +16,8 @@
 #include "libqrl/tests/QrlTestSupport.h"
 #include "libsvproto/UpdateResponse.h"
 
+#include <algorithm>
+#include <dirent.h>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -109,6 +111,20 @@ inline unsigned int fileMode(const std::string& path)
 {
     struct stat s;
     return ::stat(path.c_str(), &s) == 0 ? (s.st_mode & 07777) : 0;
+}
+
+// The names in a directory that begin with the prefix, sorted.
+inline std::vector<std::string> filesNamed(const std::string& directory, const std::string& prefix)
+{
+    std::vector<std::string> names;
+    if (DIR* listing = ::opendir(directory.c_str())) {
+        while (const dirent* entry = ::readdir(listing))
+            if (std::string(entry->d_name).compare(0, prefix.size(), prefix) == 0 && entry->d_name[0] != '.')
+                names.push_back(entry->d_name);
+        ::closedir(listing);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace engine_test

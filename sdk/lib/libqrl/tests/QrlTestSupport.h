@@ -11,6 +11,7 @@
 #include "libio/StringDevice.h"
 #include "libmime/tests/MimeTestSupport.h"
 #include "libsvproto/QrlRule.h"
+#include "libsvproto/tests/Wire.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -20,13 +21,7 @@
 namespace tamrix {
 namespace qrl_test {
 
-inline std::string be32(std::uint32_t value)
-{
-    std::string out;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<char>((value >> shift) & 0xFF));
-    return out;
-}
+using svproto::test::be32;
 
 template <class Store>
 std::string stored(const Store& store)

@@ -8,6 +8,7 @@
 #include "libengine/MemoryDatabaseClient.h"
 #include "libengine/ScanResult.h"
 #include "libsdk/ConfigHandle.h"
+#include "libsdk/Conversions.h"
 #include "libsdk/EngineHandle.h"
 #include "libsdk/RequestHandle.h"
 #include "libsdk/sorvane_sdk.h"
@@ -107,10 +108,7 @@ inline engine::ScanResult result(std::uint32_t features, base::mailtypes::MajorT
                                  const std::string& detail = std::string(), std::uint64_t counter = 0)
 {
     engine::ScanResult r;
-    for (unsigned int bit = 0; bit < 5; ++bit) {
-        if (features & (1u << bit))
-            r.features.set(static_cast<sdkbase::types::ScanFeature>(bit));
-    }
+    r.features = sdk::scanFeatureToInternal(features);
     r.type = base::MailType(major, minor);
     r.reasonId = reason;
     r.detail = detail;

@@ -4,6 +4,7 @@
 // in order with repeats, parts, attached mails opened) must equal a walk of
 // Python's own parse (structure_skeleton.py beside this file).
 #include "libbase/tests/TempDir.h"
+#include "libbase/tests/support/PythonPeer.h"
 #include "libmime/Email.h"
 #include "libmime/MemoryStore.h"
 #include "libstructure/Mime.h"
@@ -18,16 +19,9 @@ using namespace tamrix;
 
 namespace {
 
-const char* const CORPUS_PYTHON = "/usr/bin/python3";
 // Random mails only: the generator's rare forms follow them.
 const unsigned int SKELETON_MAILS = 300;
 const unsigned int SKELETON_TIME_LIMIT = 120;
-
-std::string thisDirectory()
-{
-    const std::string file = __FILE__;
-    return file.substr(0, file.rfind('/'));
-}
 
 // The same lines as structure_skeleton.py, from the structure tree.
 std::string skeletonOf(const base::Tree<structure::Node>& tree)
@@ -54,7 +48,7 @@ std::string skeletonOf(const base::Tree<structure::Node>& tree)
 
 int runScript(const base::test::TempDir& dir, const std::string& script)
 {
-    return dir.run("timeout " + std::to_string(SKELETON_TIME_LIMIT) + " " + CORPUS_PYTHON + " " +
+    return dir.run("timeout " + std::to_string(SKELETON_TIME_LIMIT) + " " + test::PythonPeer::PYTHON + " " +
                    script + " . " + std::to_string(SKELETON_MAILS));
 }
 
@@ -62,13 +56,13 @@ int runScript(const base::test::TempDir& dir, const std::string& script)
 
 TEST(StructureCorpusTest, SkeletonEqualsPythonsParse)
 {
-    if (::access(CORPUS_PYTHON, X_OK) != 0)
-        GTEST_SKIP() << CORPUS_PYTHON << " is not installed";
+    if (::access(test::PythonPeer::PYTHON, X_OK) != 0)
+        GTEST_SKIP() << test::PythonPeer::PYTHON << " is not installed";
     const base::test::TempDir dir("libstructure-corpus");
     const std::string generator =
-        thisDirectory() + "/../../../../libraries/libmime/tests/mime_corpus.py";
+        test::PythonPeer::besideSource(__FILE__, "../../../../libraries/libmime/tests/mime_corpus.py");
     ASSERT_EQ(runScript(dir, generator), 0);
-    ASSERT_EQ(runScript(dir, thisDirectory() + "/structure_skeleton.py"), 0);
+    ASSERT_EQ(runScript(dir, test::PythonPeer::besideSource(__FILE__, "structure_skeleton.py")), 0);
 
     unsigned int multipart = 0;
     unsigned int attached = 0;
