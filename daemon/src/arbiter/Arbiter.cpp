@@ -258,7 +258,6 @@ Arbiter::Arbiter(const ArbiterConfig& config, const log::Log& log,
       m_featureQuery(featureQuery),
       m_ipBlockQuery(ipBlockQuery),
       m_sdk(sdk),
-      m_smtpOut(smtpOut),
       m_fridge(fridge),
       m_processor(sdk, smtpOut, fridge, config.freezeTime, relayOptionsOf(config)),
       m_monitor(mgmt),
@@ -308,6 +307,12 @@ std::int32_t Arbiter::processMail(const smtp::SmtpEnvelope& envelope, io::SpoolD
     const std::int32_t parsed = parseMail(spool, mail, report);
     if (parsed != 0)
         return parsed;
+    // Reset the adapter before the local test: a local mail is not scanned,
+    // and its reply, log lines, statistics and fridge report must not carry
+    // the previous mail's results.
+    m_sdk.clear();
+    if (!freezeId.empty())
+        m_sdk.setFreezeId(freezeId);
     if (m_config.addStandardHeaders)
         mail->fixHeader(envelope.mailfrom.toString(),
                         envelope.connectionId + "-" + std::to_string(envelope.messageNumber),
@@ -461,9 +466,6 @@ std::int32_t Arbiter::scan(const smtp::SmtpEnvelope& envelope, io::SpoolDevice& 
 bool Arbiter::scanInner(const smtp::SmtpEnvelope& envelope, io::SpoolDevice& spool,
                         const Recipients& recipients, Recipients& noScan, std::string& freezeId)
 {
-    m_sdk.clear();
-    if (!freezeId.empty())
-        m_sdk.setFreezeId(freezeId);
     bool needed = false;
     for (const net::EmailAddress& recipient : recipients) {
         const policy::Features features = m_featureQuery->getFeatures(recipient);

@@ -153,7 +153,6 @@ private:
     base::SharedPtr<policy::FeatureQuery> m_featureQuery;
     base::SharedPtr<policy::IpBlockQuery> m_ipBlockQuery;
     sdk::SdkProxy& m_sdk;
-    smtpout::SmtpOutProxy& m_smtpOut;
     fridge::FridgeProxy& m_fridge;
     MailActionProcessor m_processor;
     ArbiterMonitor m_monitor;

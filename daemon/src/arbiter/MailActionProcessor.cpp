@@ -81,8 +81,6 @@ MailActionProcessor::MailActionProcessor(sdk::SdkProxy& sdk, smtpout::SmtpOutPro
                                          fridge::FridgeProxy& fridge, const base::Timeout& freezetime,
                                          const base::BitFlags<RelayOption, 32>& relayOptions)
     : m_sdk(sdk),
-      m_fridge(fridge),
-      m_freezetime(freezetime),
       m_jobFactory(sdk, smtpOut, fridge, freezetime, relayOptions),
       m_messageId(nullptr),
       m_envelope(nullptr),
@@ -200,11 +198,11 @@ void MailActionProcessor::process(const net::EmailAddress& recipient, const Mail
     TAMRIX_ASSERT(m_envelope != 0);
     MailActions& stored = m_actions[recipient];
     stored = actions;
-    sort(stored, recipient);
+    sort(stored);
     preprocess(recipient, stored);
 }
 
-void MailActionProcessor::sort(MailActions& actions, const net::EmailAddress&) const
+void MailActionProcessor::sort(MailActions& actions) const
 {
     const auto exclusive = std::find_if(actions.begin(), actions.end(), IsExclusiveMailAction());
     if (exclusive != actions.end()) {

@@ -84,15 +84,13 @@ private:
         bool operator()(const MailActions& a, const MailActions& b) const;
     };
 
-    void sort(MailActions& actions, const net::EmailAddress& recipient) const;
+    void sort(MailActions& actions) const;
     void preprocess(const net::EmailAddress& recipient, MailActions& actions);
     void finishPreprocessing(RecipientMails& mails) const;
     std::string placeholderValue(char letter, const net::EmailAddress& recipient, const base::MailType& type,
                                  bool& known) const;
 
     sdk::SdkProxy& m_sdk;
-    fridge::FridgeProxy& m_fridge;
-    base::Timeout m_freezetime;
     JobFactory m_jobFactory;
     const std::string* m_messageId;
     const smtp::SmtpEnvelope* m_envelope;

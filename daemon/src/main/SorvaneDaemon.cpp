@@ -62,11 +62,17 @@ void SorvaneDaemon::afterChangeGidUid()
 
 void SorvaneDaemon::logFailure(const ::tamrix::log::MessageName& message)
 {
-    if (m_manager->empty())
-        return;
+    logFailure(message, ::tamrix::log::Log());
+}
+
+void SorvaneDaemon::logFailure(const ::tamrix::log::MessageName& message, const ::tamrix::log::Log& fallback)
+{
     base::Bindings bindings;
     bindings.set(::tamrix::log::VAR_ERROR, debug::what());
-    m_manager->log().log(message, bindings);
+    if (m_manager->empty())
+        fallback.log(message, bindings);
+    else
+        m_manager->log().log(message, bindings);
 }
 
 void SorvaneDaemon::run()
@@ -140,6 +146,9 @@ void SorvaneDaemon::process(base::Signal signal)
 void SorvaneDaemon::reconfigure()
 {
     std::lock_guard<thread::Mutex> guard(m_mutex);
+    // A failed reload whose restart fails too leaves no generation: the
+    // reason must still reach the log the daemon was writing to.
+    const ::tamrix::log::Log before = m_manager->empty() ? util::Daemon::log() : m_manager->log();
     try {
         config::Config config;
         config::Options options;
@@ -154,7 +163,7 @@ void SorvaneDaemon::reconfigure()
             ::tamrix::ldap::setupLdapLibrary(config.ldap.library);
         m_manager->reconfigure(config);
     } catch (...) {
-        logFailure(ERROR_GENERAL_INVALID_CONFIG);
+        logFailure(ERROR_GENERAL_INVALID_CONFIG, before);
     }
 }
 

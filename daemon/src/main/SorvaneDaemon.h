@@ -65,6 +65,8 @@ public:
 private:
     void reconfigure();
     void logFailure(const ::tamrix::log::MessageName& message);
+    // The fallback is written to when no generation is left.
+    void logFailure(const ::tamrix::log::MessageName& message, const ::tamrix::log::Log& fallback);
 
     const Timing m_timing;
     thread::Mutex m_mutex;

@@ -146,11 +146,12 @@ void SorvaneModule::init()
     // record for it would leave its freezes on the old one and its thaws on
     // the new. The process's first generation makes a record even without
     // fridge, so the statistics have one to show.
+    bool lent = false;
     if (m_config.isSet.freezing) {
         for (SorvaneModule* older = m_previous; older && !m_fridge.get(); older = older->m_previous)
             if (older->m_fridge.get()) {
                 m_fridge = older->m_fridge;
-                m_fridge->reconfigure(m_config.fridge);
+                lent = true;
             }
         if (!m_fridge.get())
             m_fridge = m_modules.createFridge(m_log, m_mgmt.createFridge(), m_config.fridge);
@@ -188,6 +189,10 @@ void SorvaneModule::init()
     m_smtpIn->setBatvPolicyQuery(queriesOf(queries::BATV_POLICY).createBatvPolicyQuery());
     m_smtpIn->setTlsPolicyQuery(queriesOf(queries::TLS_POLICY).createTlsPolicyQuery());
     m_smtpIn->setCertificateQuery(queriesOf(queries::CERTIFICATE).createCertificateQuery());
+    // Last: the lent fridge is still serving the running generation, which
+    // must keep its configuration when this one fails to build.
+    if (lent)
+        m_fridge->reconfigure(m_config.fridge);
 }
 
 policy::Factory& SorvaneModule::queriesOf(velocitor::queries::PacketId kind)

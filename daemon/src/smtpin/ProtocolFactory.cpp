@@ -99,11 +99,12 @@ ProtocolFactory::ProtocolFactory(io::Spooler& spooler, mgmt::MgmtModule& mgmt, c
         m_guardline = base::make_shared<guardline::GuardlineClientPool>(
             scheduler::SchedulerSocketFactory::instance(), net::DefaultResolver::instance(), m_settings.guardline);
 
-    if (previous != nullptr && !reloadTls) {
-        if (!previous->m_sslManager.empty() && !previous->m_sslManagerVerifyNone.empty()) {
-            m_sslManager = previous->m_sslManager;
-            m_sslManagerVerifyNone = previous->m_sslManagerVerifyNone;
-        }
+    // A predecessor without contexts has nothing to lend: TLS may have been
+    // switched on by this reload, and then it must be loaded here.
+    if (previous != nullptr && !reloadTls && !previous->m_sslManager.empty() &&
+        !previous->m_sslManagerVerifyNone.empty()) {
+        m_sslManager = previous->m_sslManager;
+        m_sslManagerVerifyNone = previous->m_sslManagerVerifyNone;
         return;
     }
     if (!tlsOffered(m_settings.protocol) || !m_settings.tls.Certificate.isSet() || !m_settings.tls.PrivateKey.isSet())

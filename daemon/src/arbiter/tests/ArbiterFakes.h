@@ -30,6 +30,8 @@ public:
         calls.push_back("clear");
         m_recipients.clear();
         m_freezeId.clear();
+        if (!scanResultId.empty())
+            id.clear();
     }
     void addRecipient(const net::EmailAddress& recipient, const policy::Features& features) override
     {
@@ -97,6 +99,9 @@ public:
     std::string assignedId = "F1";
     // Non-empty: scan() throws this text.
     std::string scanError;
+    // Non-empty: the id is the scan's result, as with the real adapter:
+    // clear() empties it and scan() sets it to this text.
+    std::string scanResultId;
 
     mutable std::vector<std::string> calls;
 
@@ -106,6 +111,8 @@ private:
         calls.push_back(std::string("scan ") + form);
         if (!scanError.empty())
             throw std::runtime_error(scanError);
+        if (!scanResultId.empty())
+            id = scanResultId;
     }
 
     std::map<net::EmailAddress, policy::Features, AddressOrder> m_recipients;

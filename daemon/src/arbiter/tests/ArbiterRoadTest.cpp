@@ -78,14 +78,20 @@ bool has(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
-TEST(ArbiterRoadTest, LocalMailIsDeliveredUnscanned)
+// The setup's peer (192.0.2.9) is local, and every recipient wants the scan.
+void makeRoadPeerLocal(Road& road)
 {
-    REQUIRE_AIOSMTPD_ROAD();
-    Road road;
     road.setup.config.nofilter.enabled = true;
     road.setup.config.nofilter.checks = sdkpp::NofilterConfig::CHECK_CLIENT_ADDRESS;
     road.setup.config.nofilter.localNetworks.set(net::Netmask(net::IpAddress("192.0.2.0"), 24), true);
     road.setup.policy.features.setDefaultFeatures(policy::Features(policy::FEATURE_SPAM));
+}
+
+TEST(ArbiterRoadTest, LocalMailIsDeliveredUnscanned)
+{
+    REQUIRE_AIOSMTPD_ROAD();
+    Road road;
+    makeRoadPeerLocal(road);
     const RoadOutcome outcome = road.run();
     EXPECT_EQ(ACCEPT, outcome.status);
     for (const std::string& call : road.setup.sdk.calls)
@@ -97,6 +103,29 @@ TEST(ArbiterRoadTest, LocalMailIsDeliveredUnscanned)
                   "[C1-1] Action DELIVER to <b@x.example> as clean id <none>",
               }),
               std::vector<std::string>(road.setup.sink.lines.begin(), road.setup.sink.lines.begin() + 2));
+}
+
+// A local mail after a scanned one through the same arbiter: the adapter is
+// reset for it, so its reply does not carry the scanned mail's id.
+TEST(ArbiterRoadTest, LocalMailAfterScannedMailCarriesNoStaleId)
+{
+    REQUIRE_AIOSMTPD_ROAD();
+    Road road;
+    makeRoadPeerLocal(road);
+    road.setup.sdk.scanResultId = "U/7-0/0-0";
+    Arbiter& arbiter = road.setup.build();
+
+    smtp::SmtpEnvelope remote = road.setup.envelope;
+    remote.peer = net::SocketAddress(net::IpAddress("198.51.100.7"), 4321);
+    smtp::SmtpResponse scanned;
+    EXPECT_EQ(ACCEPT, arbiter.process(remote, road.setup.spool(ROAD_MAIL), scanned));
+    ASSERT_EQ("U/7-0/0-0", scanned.bindings().get("sorvane-id"));
+
+    road.setup.sdk.calls.clear();
+    smtp::SmtpResponse local;
+    EXPECT_EQ(ACCEPT, arbiter.process(road.setup.envelope, road.setup.spool(ROAD_MAIL), local));
+    EXPECT_EQ("", local.bindings().get("sorvane-id"));
+    EXPECT_EQ(std::vector<std::string>{"clear"}, road.setup.sdk.calls);
 }
 
 // a wants the scan, b does not: one scan, b settled first with "noscan".

@@ -254,6 +254,18 @@ TEST_F(GenerationTest, GenerationBetweenTwoFreezingOnesLendsTheOldestFridgeOn)
     EXPECT_TRUE(factory.calls.contains("new fridge" + id(*third)));
 }
 
+// The lent fridge still serves the running generation: a successor that
+// fails to build must leave it with the configuration it has.
+TEST_F(GenerationTest, FailedSuccessorLeavesTheLentFridgeUnconfigured)
+{
+    Switches freezing;
+    freezing.freezing = true;
+    std::unique_ptr<SorvaneModule> first = build(freezing);
+    factory.failCreate.insert("arbiter");
+    EXPECT_ANY_THROW(build(freezing, first.get()));
+    EXPECT_EQ(factory.calls.only({"reconfigure "}), std::vector<std::string>{});
+}
+
 TEST_F(GenerationTest, ArbiterWithoutFridgeFailsEveryFreeze)
 {
     std::unique_ptr<SorvaneModule> generation = build(Switches());

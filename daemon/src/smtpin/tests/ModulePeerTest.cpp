@@ -203,6 +203,22 @@ TEST_F(ModulePeerTest, TlsContextsAcrossGenerations)
     }
 }
 
+// STARTTLS switched on by a reload that may not read the files again: the
+// predecessor has no contexts to lend, so the successor loads its own.
+TEST_F(ModulePeerTest, TlsSwitchedOnByAReloadIsLoaded)
+{
+    base::test::TempDir dir("smtpin-module");
+    ASSERT_TRUE(makeServerCertificate(dir));
+    ModuleHarness first(options);
+    EXPECT_TRUE(first.module().factory().tls().empty());
+    useTls(dir);
+    ModuleHarness::Options withTls = options;
+    withTls.reloadTls = false;
+    ModuleHarness second(withTls, &first);
+    EXPECT_FALSE(second.module().factory().tls().empty());
+    EXPECT_EQ("220", smtpDialogue(second, {"EHLO c.example", "STARTTLS"}).at(2).substr(0, 3));
+}
+
 TEST_F(ModulePeerTest, AThousandIdleConnectionsOnTheOneServerThread)
 {
     ModuleHarness harness(options);
