@@ -81,7 +81,7 @@ std::string mailingId(const SvRequest_s* request)
     const unsigned char* key = request->engine->config->mailingIdKey;
     for (std::size_t i = 0; i < text.size(); ++i)
         text[i] = static_cast<char>(static_cast<unsigned char>(text[i]) ^ key[i % 4]);
-    tamrix::codec::Base64Encoder encoder(tamrix::codec::Base64FlagSet(tamrix::codec::NO_LINE_BREAKS));
+    tamrix::codec::Base64Encoder encoder{tamrix::codec::Base64FlagSet(tamrix::codec::NO_LINE_BREAKS)};
     return tamrix::codec::convert(encoder, text, text.size() * 4 / 3 + 4);
 }
 
