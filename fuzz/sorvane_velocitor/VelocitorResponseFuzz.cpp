@@ -5,7 +5,9 @@
 // is the server's bytes. No read may consume more than its limit; a record
 // that was read must write out and read back to the same bytes. Failures of
 // the tagged serialisation and the server's error and fatal answers are
-// expected; anything else escaping is a finding.
+// expected; anything else escaping is a finding. Mail actions that were
+// read are also converted into the daemon's, which may refuse them.
+#include "libdebug/Exception.h"
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
 #include "libio/MemoryDevice.h"
@@ -18,11 +20,13 @@
 #include "libserialize/proto/Skip.h"
 #include "libvelocitor/Protocol.h"
 #include "libvelocitor/ProtocolSetup.h"
+#include "velocitor/Conversions.h"
 #include "velocitor/Packets.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using namespace tamrix;
 using namespace tamrix::serialize;
@@ -63,14 +67,14 @@ std::int64_t bounded(const std::string& input, std::uint64_t limit, F read)
     return result;
 }
 
+// Returns whether the record was read (into value).
 template <class T>
-void checkRecord(const std::string& input, std::uint64_t limit)
+bool checkRecord(const std::string& input, std::uint64_t limit, T& value)
 {
-    T value;
     const std::int64_t consumed =
         bounded(input, limit, [&](io::InputStream& in, std::uint64_t n) { proto::Deserializer<T>()(value, in, n); });
     if (consumed < 0)
-        return;
+        return false;
     // Writing normalises (defaults left out, unknown and repeated members
     // gone); the normal form is a fixed point.
     const std::string first = written(value);
@@ -80,6 +84,27 @@ void checkRecord(const std::string& input, std::uint64_t limit)
     });
     require(again == static_cast<std::int64_t>(first.size()));
     require(written(copy) == first);
+    return true;
+}
+
+template <class T>
+void checkRecord(const std::string& input, std::uint64_t limit)
+{
+    T value;
+    checkRecord(input, limit, value);
+}
+
+// The answer's header names and values, servers, addresses and mail types
+// are parsed only when the daemon converts them; a refusal is expected, a
+// broken internal assumption is not.
+void checkConversion(const std::vector<MailAction>& actions)
+{
+    try {
+        toMailActions(actions);
+    } catch (const debug::AssertionFailed&) {
+        __builtin_trap();
+    } catch (const debug::Exception&) {
+    }
 }
 
 void checkErrorRecord(const std::string& input, std::uint64_t limit)
@@ -126,9 +151,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 6:
         checkRecord<FeatureResponsePacket>(input, limit);
         break;
-    case 7:
-        checkRecord<MailActionResponsePacket>(input, limit);
+    case 7: {
+        MailActionResponsePacket answer;
+        if (checkRecord(input, limit, answer))
+            checkConversion(answer.actions);
         break;
+    }
     case 8:
         checkRecord<IpBlockResponsePacket>(input, limit);
         break;

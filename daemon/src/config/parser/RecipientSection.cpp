@@ -3,6 +3,7 @@
 #include "config/Config.h"
 #include "config/parser/BlockShim.h"
 #include "config/parser/Feature.h"
+#include "config/parser/KeywordBlock.h"
 #include "libconfig/EndOfLine.h"
 #include "libconfig/Keyword.h"
 #include "libconfig/ValueLine.h"
@@ -43,17 +44,15 @@ void RecipientSection::parse(io::InputStream& stream)
         } else if (word == "feature") {
             readFeatureLine(stream, features);
         } else if (word == "<mailactions>") {
-            stream >> shims::verbose(shims::commit(cfg::eol), "<MailActions>");
             MailactionsSection block;
-            stream >> shims::verbose(shims::commit(block_shim<MailactionsSection>(block)), "<MailActions>");
+            keyword_block::parseNested(stream, block_shim<MailactionsSection>(block), "<MailActions>");
             mailactions.senderips.splice(mailactions.senderips.end(), block.senderips);
             mailactions.mailfroms.splice(mailactions.mailfroms.end(), block.mailfroms);
             mailactions.mailtypes.splice(mailactions.mailtypes.end(), block.mailtypes);
         } else if (word == "<rejectafterfreezing>") {
-            stream >> shims::verbose(shims::commit(cfg::eol), "<RejectAfterFreezing>");
             RejectAfterFreezingSection block;
-            stream >> shims::verbose(shims::commit(block_shim<RejectAfterFreezingSection>(block)),
-                                     "<RejectAfterFreezing>");
+            keyword_block::parseNested(stream, block_shim<RejectAfterFreezingSection>(block),
+                                       "<RejectAfterFreezing>");
             rejectafterfreezing.actions.insert(rejectafterfreezing.actions.end(), block.actions.begin(),
                                                block.actions.end());
         } else if (word == "</recipient>") {

@@ -2,6 +2,7 @@
 
 #include "config/Config.h"
 #include "config/parser/BlockShim.h"
+#include "config/parser/KeywordBlock.h"
 #include "config/parser/MailactionsSection.h"
 #include "config/parser/RecipientSection.h"
 #include "config/parser/RejectAfterFreezingSection.h"
@@ -41,20 +42,17 @@ void usersettings_section_shim::parseBody(io::InputStream& stream) const
         if (word == "feature") {
             readFeatureLine(stream, features);
         } else if (word == "<mailactions>") {
-            stream >> shims::verbose(shims::commit(cfg::eol), "<MailActions>");
             MailactionsSection block;
-            stream >> shims::verbose(shims::commit(block_shim<MailactionsSection>(block)), "<MailActions>");
+            keyword_block::parseNested(stream, block_shim<MailactionsSection>(block), "<MailActions>");
             block.evaluate(m_config, RecipientScope::everyone());
         } else if (word == "<rejectafterfreezing>") {
-            stream >> shims::verbose(shims::commit(cfg::eol), "<RejectAfterFreezing>");
             RejectAfterFreezingSection block;
-            stream >> shims::verbose(shims::commit(block_shim<RejectAfterFreezingSection>(block)),
-                                     "<RejectAfterFreezing>");
+            keyword_block::parseNested(stream, block_shim<RejectAfterFreezingSection>(block),
+                                       "<RejectAfterFreezing>");
             block.evaluate(m_config, RecipientScope::everyone());
         } else if (word == "<recipient>") {
-            stream >> shims::verbose(shims::commit(cfg::eol), "<Recipient>");
             RecipientSection block;
-            stream >> shims::verbose(shims::commit(block_shim<RecipientSection>(block)), "<Recipient>");
+            keyword_block::parseNested(stream, block_shim<RecipientSection>(block), "<Recipient>");
             block.evaluate(m_config);
         } else if (word == "</usersettings>") {
             stream >> shims::verbose(shims::commit(cfg::eol), "<UserSettings>");

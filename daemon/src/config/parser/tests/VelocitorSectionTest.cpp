@@ -1,12 +1,9 @@
 // The velocitor query grammar alone, and the <velocitor> section through
 // the daemon's root grammar into one Config.
 #include "config/Config.h"
-#include "config/parser/ConfigShim.h"
 #include "config/parser/VelocitorQuery.h"
+#include "config/parser/tests/ReadConfigText.h"
 #include "libconfig/tests/ShimTable.h"
-#include "libio/InputStream.h"
-#include "libio/IoException.h"
-#include "libio/MemoryDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +20,7 @@ namespace {
 // "" when the text parses into the configuration, else the failure.
 std::string readVelocitor(Config& config, const std::string& text)
 {
-    try {
-        io::MemoryDevice device(text);
-        io::InputStream stream(device);
-        parser::config_shim(config).parseFile(stream, io::Path("v.conf"));
-    } catch (const io::ParseFailed& e) {
-        return e.message();
-    }
-    return "";
+    return tamrix::sorvane::config::test::readConfigText(config, text, "v.conf");
 }
 
 std::vector<int> enabledKinds(const Config& config)
