@@ -164,10 +164,13 @@ void ListenerTask::acceptQueuedConnections(const net::WaitableMap& ready)
 
 void ListenerTask::acceptQueuedConnections(net::Listener& listener)
 {
-    while (belowLimit()) {
+    while (m_accepting && belowLimit()) {
         try {
-            Unlocked unlocked(m_mutex);
+            // Taken with the lock held (a zero time-out never parks the
+            // fiber): once shutdown() has returned, no further connection
+            // is taken from the shared socket, so a successor gets them all.
             base::SharedPtr<net::Socket> socket = listener.accept(base::Timeout(0.0));
+            Unlocked unlocked(m_mutex);
             base::SharedPtr<ProtocolTask> task(new ProtocolTask(m_factory->create(socket)));
             {
                 std::lock_guard<thread::Mutex> guard(m_mutex);

@@ -12,8 +12,10 @@
 //
 // shutdown, errors and connections may be called from other threads. The
 // mutex guards the flags, the error count and the task set, and is never
-// held while waiting, accepting, creating or scheduling a protocol, or
-// releasing ended tasks.
+// held while waiting, creating or scheduling a protocol, or releasing ended
+// tasks. It is held around each accept (which never waits), so that when
+// shutdown returns the loop takes no further connection: a successor that
+// starts then on the same listening socket is the only one to accept.
 #pragma once
 
 #include "libbase/SharedPtr.h"
@@ -48,7 +50,8 @@ public:
     ~ListenerTask() override;
 
     void run() override;
-    // Stops accepting; SHUTDOWN_ALL also asks the running protocols to end.
+    // Stops accepting before it returns; SHUTDOWN_ALL also asks the running
+    // protocols to end.
     // A later SHUTDOWN_LISTENERS does not withdraw an earlier SHUTDOWN_ALL.
     void shutdown(ShutdownMode mode);
     // The errors since the previous call.
