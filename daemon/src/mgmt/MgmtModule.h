@@ -2,7 +2,9 @@
 // the first generation of modules and kept until the process ends, so the
 // statistics survive reconfigurations. Owns the Monitor (the SNMP MIB
 // registers on it), stores the version-control ids in "productVcsId", and
-// makes the records of services, connections and the fridge. Given the
+// makes the records of services, connections and the fridge, and keeps the
+// row numbers of the SNMP tables over its maps (so a row keeps its number
+// while the daemon runs, whichever agent publishes it). Given the
 // spam engine's version-control text and the daemon's own id; produces
 // records, and finds the remembered service records by address (an exact
 // match, else the record of the unspecified address of the same IP version
@@ -15,7 +17,11 @@
 #pragma once
 
 #include "libbase/SharedPtr.h"
+#include "libbase/Virtual.h"
+#include "libmgmt/Map.h"
 #include "libmgmt/Monitor.h"
+#include "libmgmt/Variable.h"
+#include "libmgmt/snmp/RowNumbers.h"
 #include "libnet/IpAddress.h"
 #include "libnet/SocketAddress.h"
 #include "libthread/Mutex.h"
@@ -25,6 +31,7 @@
 #include "mgmt/SmtpServiceRecord.h"
 
 #include <map>
+#include <mutex>
 #include <string>
 
 namespace tamrix {
@@ -78,12 +85,29 @@ public:
     base::SharedPtr<SmtpServiceInRecord> getServiceIn(const net::SocketAddress& address) const;
     base::SharedPtr<SmtpServiceRecord> getServiceOut(const net::SocketAddress& address) const;
 
+    // The row numbers of the SNMP table over the map variable, made at the
+    // first call; every later call for the variable shares them.
+    template <class K, class V>
+    base::SharedPtr<tamrix::mgmt::snmp::RowNumbers<K>>
+    rowNumbers(const tamrix::mgmt::Variable<tamrix::mgmt::Map<K, V>>& variable)
+    {
+        using Numbers = tamrix::mgmt::snmp::RowNumbers<K>;
+        std::lock_guard<thread::Mutex> guard(m_mutex);
+        base::SharedPtr<base::Virtual>& held = m_rowNumbers[&variable];
+        if (held.empty())
+            held = base::make_shared<Numbers>();
+        // The variable's type fixes the key type: what is held is a Numbers.
+        return base::static_pointer_cast<Numbers>(held);
+    }
+
     tamrix::mgmt::Monitor monitor;
 
 private:
     ServiceMap<SmtpServiceInRecord> m_servicesIn;  // guarded by m_mutex
     ServiceMap<SmtpServiceRecord> m_servicesOut;   // guarded by m_mutex
     base::SharedPtr<FridgeRecord> m_fridge;        // guarded by m_mutex
+    // By the variable's address, as the monitor knows its variables.
+    std::map<const void*, base::SharedPtr<base::Virtual>> m_rowNumbers; // guarded by m_mutex
     mutable thread::Mutex m_mutex;
 };
 

@@ -74,7 +74,7 @@ SnmpModule::SnmpModule(const SnmpConfig& config, const log::Log& log, mgmt::Mgmt
                        const SnmpModule* predecessor)
     : m_impl(new Implementation(config, log))
 {
-    enregister(management.monitor);
+    enregister(management);
     // A new address or port must take effect now, not at the next restart.
     if (predecessor != nullptr && predecessor->m_impl->transport == m_impl->transport &&
         predecessor->m_impl->listenAddress == m_impl->listenAddress)
@@ -105,7 +105,9 @@ void SnmpModule::wait()
     m_impl->log.log(common::INFO_SNMP_SHUTDOWN_COMPLETE, base::Bindings());
 }
 
-void SnmpModule::enregister(tamrix::mgmt::Monitor& monitor)
+// Each table continues the row numbers that the management module keeps
+// for its map, so a manager's history stays with its row across reloads.
+void SnmpModule::enregister(mgmt::MgmtModule& management)
 {
     namespace impl = tamrix::mgmt::snmp::impl;
     namespace data = tamrix::snmp::data;
@@ -116,7 +118,7 @@ void SnmpModule::enregister(tamrix::mgmt::Monitor& monitor)
     using SmtpServiceTable = impl::Table<net::SocketAddress, mgmt::SmtpServiceInfo>;
     using ConnectionTable = impl::Table<std::string, mgmt::SmtpConnectionInfo>;
     tamrix::snmp::engine::Engine& engine = *m_impl->engine;
-    const base::ReferenceWrapper<tamrix::mgmt::Monitor> shared(monitor);
+    const base::ReferenceWrapper<tamrix::mgmt::Monitor> shared(management.monitor);
     const auto scalar = [&](const data::ObjectId& id, base::SharedPtr<tamrix::snmp::scalar::Scalar> object) {
         engine.add(id, std::move(object));
     };
@@ -126,28 +128,36 @@ void SnmpModule::enregister(tamrix::mgmt::Monitor& monitor)
 
     scalar(OID_PRODUCT_NAME, base::make_shared<TextScalar>(mgmt::VAR_PRODUCT_NAME, shared));
     scalar(OID_PRODUCT_VERSION, base::make_shared<TextScalar>(mgmt::VAR_PRODUCT_VERSION, shared));
-    table(OID_PRODUCT_VCSID,
-          base::make_shared<impl::Table<std::string, std::string>>(shared, mgmt::VAR_PRODUCT_VCSID,
-                                                                   base::make_shared<VcsId>()));
+    table(OID_PRODUCT_VCSID, base::make_shared<impl::Table<std::string, std::string>>(
+                                 shared, mgmt::VAR_PRODUCT_VCSID, base::make_shared<VcsId>(),
+                                 management.rowNumbers(mgmt::VAR_PRODUCT_VCSID)));
     scalar(OID_LAST_START,
            base::make_shared<impl::RoScalar<base::DateTime, DateAndTimeEncoder>>(mgmt::VAR_LAST_START, shared));
-    table(OID_SERVICE_IN, base::make_shared<ServiceTable>(shared, mgmt::VAR_SERVICE_IN, base::make_shared<Service>()));
+    table(OID_SERVICE_IN, base::make_shared<ServiceTable>(shared, mgmt::VAR_SERVICE_IN, base::make_shared<Service>(),
+                                                          management.rowNumbers(mgmt::VAR_SERVICE_IN)));
     table(OID_SMTP_SERVICE_IN,
-          base::make_shared<SmtpServiceTable>(shared, mgmt::VAR_SMTP_SERVICE_IN, base::make_shared<SmtpService>()));
+          base::make_shared<SmtpServiceTable>(shared, mgmt::VAR_SMTP_SERVICE_IN, base::make_shared<SmtpService>(),
+                                              management.rowNumbers(mgmt::VAR_SMTP_SERVICE_IN)));
     table(OID_SMTP_CONNECTION_IN,
           base::make_shared<ConnectionTable>(shared, mgmt::VAR_SMTP_CONNECTION_IN,
-                                             base::make_shared<SmtpConnection>(mgmt::DIRECTION_IN)));
+                                             base::make_shared<SmtpConnection>(mgmt::DIRECTION_IN),
+                                             management.rowNumbers(mgmt::VAR_SMTP_CONNECTION_IN)));
     table(OID_SMTP_ERROR_IN,
           base::make_shared<impl::Table<mgmt::SmtpErrorKey, mgmt::SmtpErrorInfo>>(
-              shared, mgmt::VAR_SMTP_ERROR_IN, base::make_shared<SmtpError>()));
+              shared, mgmt::VAR_SMTP_ERROR_IN, base::make_shared<SmtpError>(),
+              management.rowNumbers(mgmt::VAR_SMTP_ERROR_IN)));
     table(OID_MAILTYPE_IN, base::make_shared<impl::Table<mgmt::MailTypeKey, mgmt::MailTypeInfo>>(
-                               shared, mgmt::VAR_MAILTYPE_IN, base::make_shared<MailType>()));
-    table(OID_SERVICE_OUT, base::make_shared<ServiceTable>(shared, mgmt::VAR_SERVICE_OUT, base::make_shared<Service>()));
+                               shared, mgmt::VAR_MAILTYPE_IN, base::make_shared<MailType>(),
+                               management.rowNumbers(mgmt::VAR_MAILTYPE_IN)));
+    table(OID_SERVICE_OUT, base::make_shared<ServiceTable>(shared, mgmt::VAR_SERVICE_OUT, base::make_shared<Service>(),
+                                                           management.rowNumbers(mgmt::VAR_SERVICE_OUT)));
     table(OID_SMTP_SERVICE_OUT,
-          base::make_shared<SmtpServiceTable>(shared, mgmt::VAR_SMTP_SERVICE_OUT, base::make_shared<SmtpService>()));
+          base::make_shared<SmtpServiceTable>(shared, mgmt::VAR_SMTP_SERVICE_OUT, base::make_shared<SmtpService>(),
+                                              management.rowNumbers(mgmt::VAR_SMTP_SERVICE_OUT)));
     table(OID_SMTP_CONNECTION_OUT,
           base::make_shared<ConnectionTable>(shared, mgmt::VAR_SMTP_CONNECTION_OUT,
-                                             base::make_shared<SmtpConnection>(mgmt::DIRECTION_OUT)));
+                                             base::make_shared<SmtpConnection>(mgmt::DIRECTION_OUT),
+                                             management.rowNumbers(mgmt::VAR_SMTP_CONNECTION_OUT)));
     engine.add(OID_FRIDGE, base::SharedPtr<tamrix::snmp::object::Object>(base::make_shared<impl::Struct<mgmt::Fridge>>(
                                shared, mgmt::VAR_FRIDGE, base::make_shared<Fridge>())));
 }

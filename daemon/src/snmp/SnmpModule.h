@@ -6,7 +6,9 @@
 // must outlive the module) and the previous generation's module, if any:
 // when that one serves the same transport on the same configured address
 // its socket is taken over, so the port keeps answering across the
-// reconfiguration; otherwise the agent listens on the configured address. Tables number their rows afresh.
+// reconfiguration; otherwise the agent listens on the configured address.
+// Tables continue the row numbers the management module keeps, so a row
+// has the same number in every generation's agent.
 // Construction fails with the socket layer's exception when the address
 // cannot be bound. Calling order: start, shutdown (returns at once; again
 // has no further effect), wait (joins the engine's thread; without start
@@ -19,10 +21,6 @@
 namespace tamrix {
 namespace log {
 class Log;
-}
-
-namespace mgmt {
-class Monitor;
 }
 
 namespace sorvane {
@@ -50,7 +48,7 @@ public:
     void wait() override;
 
 private:
-    void enregister(tamrix::mgmt::Monitor& monitor);
+    void enregister(mgmt::MgmtModule& management);
 
     base::UniquePtr<Implementation> m_impl;
 };

@@ -1,17 +1,19 @@
 // A monitor map published as a read-only SNMP table. Given the monitor,
 // the map's variable and the row converter; produces one row per map
-// entry, indexed by a row number of its own (an Unsigned32): the keys
-// present when the agent attaches the table are numbered 1, 2, ... in key
-// order, later keys get the next number, so a key never reaches an object
-// id. Column 1 is the row number, the converter's columns follow from
-// column 2. An unknown row, or one whose key has just left the map, is
+// entry, indexed by a row number (an Unsigned32), so a key never reaches
+// an object id. The numbers come from a RowNumbers that the table may share
+// with the tables built before and after it over the same map: a key keeps
+// the number it has there, the other keys present when the agent attaches
+// the table are numbered next in key order, later keys as they come.
+// Column 1 is the row number, the converter's columns follow from column 2.
+// An unknown row, or one whose key has just left the map, is
 // data::NoSuchInstance; every write is data::NotWritable; a removed key the
 // table never numbered is the assertion "invalid mgmt map key".
 //
 // Locking, in this order: the variable's lock (held while a row is read,
 // and by the daemon while it changes the map), the map's listener mutex,
-// then m_rowMutex (the row numbers), under which nothing else is taken. The
-// agent is told of rows after m_rowMutex is released.
+// m_rowMutex (the rows this table's agent knows), then the mutex of the
+// RowNumbers. The agent is told of rows after m_rowMutex is released.
 #pragma once
 
 #include "libbase/SharedPtr.h"
@@ -21,6 +23,7 @@
 #include "libmgmt/Monitor.h"
 #include "libmgmt/Variable.h"
 #include "libmgmt/snmp/RowConverter.h"
+#include "libmgmt/snmp/RowNumbers.h"
 #include "libsnmp/data/Error.h"
 #include "libsnmp/data/Value.h"
 #include "libsnmp/table/Table.h"
@@ -45,8 +48,10 @@ public:
     using MapValue = Map<K, V>;
     using Index = std::vector<tamrix::snmp::data::Value>;
 
-    Table(Monitor& monitor, const Variable<MapValue>& variable, base::SharedPtr<Converter> converter)
-        : m_monitor(monitor), m_variable(variable), m_converter(std::move(converter)), m_nextRow(1)
+    // Without numbers of its own to continue, the table starts from row 1.
+    Table(Monitor& monitor, const Variable<MapValue>& variable, base::SharedPtr<Converter> converter,
+          base::SharedPtr<RowNumbers<K>> numbers = base::make_shared<RowNumbers<K>>())
+        : m_monitor(monitor), m_variable(variable), m_converter(std::move(converter)), m_numbers(std::move(numbers))
     {
     }
 
@@ -63,11 +68,13 @@ public:
 
     // snmp::table::Notifier: the map replays its keys and then reports
     // every change, all under one holding of the variable's lock, so no
-    // key falls between the two.
+    // key falls between the two. Keys that left the map while no table
+    // followed it give their numbers up first.
     void onSetListener(base::SharedPtr<tamrix::snmp::table::Listener>) override
     {
         MapValue& map = m_monitor.set(m_variable);
         thread::ScopedLock<const void*> lock(m_monitor.mutex, static_cast<const void*>(&m_variable));
+        m_numbers->retain([&map](const K& key) { return map.entries().count(key) != 0; });
         map.addListener(base::fake_shared(static_cast<MapListener<K>&>(*this)));
     }
 
@@ -116,14 +123,13 @@ public:
     {
         HoldRows hold(m_rowMutex, thread::LOCK_EXCLUSIVE);
         TAMRIX_ASSERT(m_keys.count(key) == 0);
-        for (;;) {
-            const uint32_t row = m_nextRow++; // wraps to 0 after 4294967295
-            Index index{tamrix::snmp::data::Value::make<tamrix::snmp::data::VALUE_UNSIGNED32>(unsigned(row))};
-            if (m_rows.insert(std::make_pair(index, key)).second) {
-                m_keys.insert(std::make_pair(key, index));
-                return index;
-            }
-        }
+        const Index index{
+            tamrix::snmp::data::Value::make<tamrix::snmp::data::VALUE_UNSIGNED32>(unsigned(m_numbers->number(key)))};
+        // The numbers give a row to one key at a time, and every table
+        // sharing them drops a key in the same notice that releases it.
+        TAMRIX_EXPECT(m_rows.insert(std::make_pair(index, key)).second);
+        m_keys.insert(std::make_pair(key, index));
+        return index;
     }
 
     Index eraseKey(const K& key)
@@ -135,6 +141,7 @@ public:
         const Index index = found->second;
         m_rows.erase(index);
         m_keys.erase(found);
+        m_numbers->release(key);
         return index;
     }
 
@@ -149,11 +156,7 @@ public:
 
 protected:
     // Where numbering goes on; only tests move it (to reach the wrap).
-    void setNextRow(uint32_t row)
-    {
-        HoldRows hold(m_rowMutex, thread::LOCK_EXCLUSIVE);
-        m_nextRow = row;
-    }
+    void setNextRow(uint32_t row) { m_numbers->setNext(row); }
 
 private:
     class HoldRows {
@@ -182,9 +185,9 @@ private:
     Monitor& m_monitor;
     const Variable<MapValue>& m_variable;
     base::SharedPtr<Converter> m_converter;
-    Rows m_rows;        // guarded by m_rowMutex
-    Keys m_keys;        // guarded by m_rowMutex; the inverse of m_rows
-    uint32_t m_nextRow; // guarded by m_rowMutex
+    base::SharedPtr<RowNumbers<K>> m_numbers;
+    Rows m_rows; // guarded by m_rowMutex
+    Keys m_keys; // guarded by m_rowMutex; the inverse of m_rows
     mutable thread::SharedMutex m_rowMutex;
 };
 

@@ -2,6 +2,7 @@
 // numbers it announces to its listener and the cells it reads.
 #include "libmgmt/snmp/CounterValue.h"
 #include "libmgmt/snmp/RowConverter.h"
+#include "libmgmt/snmp/RowNumbers.h"
 #include "libmgmt/snmp/TableImpl.h"
 
 #include "libmgmt/Counter.h"
@@ -105,12 +106,16 @@ protected:
 
     void erase(const std::string& key) { monitor.locked(VAR_SNMP_ROWS)->erase(key); }
 
-    base::SharedPtr<MovableTable> attach()
+    base::SharedPtr<MovableTable> attach() { return attach(base::make_shared<RowNumbers<std::string>>(), recorder); }
+
+    // A table continuing the numbers, as an agent built after a reload does.
+    base::SharedPtr<MovableTable> attach(const base::SharedPtr<RowNumbers<std::string>>& numbers,
+                                         const base::SharedPtr<RowRecorder>& listener)
     {
-        base::SharedPtr<MovableTable> table =
-            base::make_shared<MovableTable>(base::ReferenceWrapper<Monitor>(monitor), VAR_SNMP_ROWS,
-                                            base::SharedPtr<RowTable::Converter>(base::make_shared<KeyAndTotal>()));
-        table->setListener(recorder);
+        base::SharedPtr<MovableTable> table = base::make_shared<MovableTable>(
+            base::ReferenceWrapper<Monitor>(monitor), VAR_SNMP_ROWS,
+            base::SharedPtr<RowTable::Converter>(base::make_shared<KeyAndTotal>()), numbers);
+        table->setListener(listener);
         return table;
     }
 
@@ -146,6 +151,41 @@ TEST_F(SnmpTableTest, NumbersPresentKeysInKeyOrderAndLaterKeysAfterThem)
     EXPECT_EQ("+5", recorder->events.back());
     EXPECT_EQ("b", keyOf(*table, 5));
     EXPECT_THROW(table->get(rowIndex(6), allColumns()), data::NoSuchInstance);
+}
+
+// Keys that first appeared out of key order ("b" before "a") keep their
+// numbers in every later table; tables alive at once agree on new keys.
+TEST_F(SnmpTableTest, LaterTableContinuesTheNumbersOfTheEarlierOne)
+{
+    const base::SharedPtr<RowNumbers<std::string>> numbers = base::make_shared<RowNumbers<std::string>>();
+    base::SharedPtr<MovableTable> first = attach(numbers, recorder);
+    insert("b");
+    insert("a");
+    EXPECT_EQ((std::vector<std::string>{"+1", "+2"}), recorder->events);
+
+    const base::SharedPtr<RowRecorder> secondRecorder = base::make_shared<RowRecorder>();
+    base::SharedPtr<MovableTable> second = attach(numbers, secondRecorder);
+    EXPECT_EQ((std::vector<std::string>{"+2", "+1"}), secondRecorder->events); // replayed in key order
+    EXPECT_EQ("b", keyOf(*second, 1));
+    EXPECT_EQ("a", keyOf(*second, 2));
+    insert("c");
+    erase("a");
+    EXPECT_EQ((std::vector<std::string>{"+1", "+2", "+3", "-2"}), recorder->events);
+    EXPECT_EQ((std::vector<std::string>{"+2", "+1", "+3", "-2"}), secondRecorder->events);
+    first.reset();
+    second.reset();
+
+    // While no table follows the map, "c" leaves it: its number is free
+    // again once the counter comes round to it.
+    erase("c");
+    insert("a");
+    const base::SharedPtr<RowRecorder> thirdRecorder = base::make_shared<RowRecorder>();
+    const base::SharedPtr<MovableTable> third = attach(numbers, thirdRecorder);
+    EXPECT_EQ("b", keyOf(*third, 1));
+    EXPECT_EQ("a", keyOf(*third, 4));
+    third->setNextRow(3);
+    insert("d");
+    EXPECT_EQ("d", keyOf(*third, 3));
 }
 
 TEST_F(SnmpTableTest, EmptyMapGivesNoRowsAndTheFirstKeyRowOne)

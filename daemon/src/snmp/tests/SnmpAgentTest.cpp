@@ -317,11 +317,17 @@ TEST_P(SnmpAgentTest, NothingIsWritableAndAWrongCommunityIsIgnored)
     EXPECT_EQ("STRING: \"Sorvane\"", get(P + ".1.1.0"));
 }
 
-TEST_P(SnmpAgentTest, SuccessorKeepsThePortAnsweringAndNumbersRowsAfresh)
+// Rows made out of key order keep their numbers in the successor, so a
+// manager's history stays with its row.
+TEST_P(SnmpAgentTest, SuccessorKeepsThePortAnsweringAndTheRowNumbers)
 {
     command("service-in 127.0.0.1:2525");
     command("service-in 127.0.0.1:25"); // sorts first, numbered second
+    command("error 127.0.0.1:2525 1 rcpt");
+    command("error 127.0.0.1:2525 0 -"); // "" sorts before "RCPT"
+    command("service-out 192.0.2.25:25"); // numbered in its own table
     EXPECT_EQ("Gauge32: 2525", get(P + ".2.1.4.1"));
+    EXPECT_EQ("STRING: \"RCPT\"", get(P + ".5.1.5.1"));
 
     std::atomic<bool> done(false);
     std::atomic<int> asked(0), failed(0);
@@ -346,8 +352,16 @@ TEST_P(SnmpAgentTest, SuccessorKeepsThePortAnsweringAndNumbersRowsAfresh)
     asker.join();
     EXPECT_EQ(0, failed.load()) << failure;
 
-    EXPECT_EQ("Gauge32: 25", get(P + ".2.1.4.1"));
-    EXPECT_EQ("Gauge32: 2525", get(P + ".2.1.4.2"));
+    EXPECT_EQ("Gauge32: 2525", get(P + ".2.1.4.1"));
+    EXPECT_EQ("Gauge32: 25", get(P + ".2.1.4.2"));
+    EXPECT_EQ("Gauge32: 25", get(P + ".7.1.4.1"));
+    EXPECT_EQ("STRING: \"RCPT\"", get(P + ".5.1.5.1"));
+    EXPECT_EQ("INTEGER: 2", get(P + ".5.1.6.1"));
+    EXPECT_EQ("INTEGER: 1", get(P + ".5.1.6.2"));
+    EXPECT_EQ("Gauge32: 2525", get(P + ".4.1.4.1")); // the mail types of the first service
+    EXPECT_EQ("Gauge32: 25", get(P + ".4.1.4.15"));
+    command("error 127.0.0.1:25 1 rcpt");
+    EXPECT_EQ("Gauge32: 25", get(P + ".5.1.4.3"));
 }
 
 TEST_P(SnmpAgentTest, SuccessorOverTheOtherTransportListensItself)
