@@ -1,6 +1,8 @@
 // The accept loop over a listener whose accept fails: for want of
 // descriptors or memory the loop pauses instead of spinning and counts no
-// error; any other failure is an error of the server.
+// error; any other failure is an error of the server. And once shutdown
+// has returned, the loop takes no further connection, even when it was
+// told of a ready listener before.
 #include "libserver/ListenerTask.h"
 
 #include "libbase/Timeout.h"
@@ -20,14 +22,14 @@
 
 #include <cerrno>
 #include <list>
+#include <thread>
 #include <vector>
 
 namespace tamrix {
 namespace server {
 namespace {
 
-// Fails every accept with the given errno; after the given number of
-// calls it stops the loop.
+// Fails every accept with the given errno, the given number of times.
 class FailingListener : public net::Listener {
 public:
     FailingListener(int error, int calls) : net::Listener(net::DefaultWait::instance()), m_error(error), m_left(calls) {}
@@ -35,14 +37,14 @@ public:
     base::SharedPtr<net::Socket> accept(const base::Timeout&, net::SocketAddress*) override
     {
         ++accepts;
-        if (--m_left == 0)
-            task->shutdown(SHUTDOWN_ALL);
+        --m_left;
         throw io::UnixIoException::fromErrno("accept", m_error, __FILE__, __LINE__);
     }
     net::SocketAddress localAddress() const override { return net::SocketAddress(); }
     int handle() const override { return -1; }
 
-    ListenerTask* task = nullptr;
+    bool exhausted() const { return m_left <= 0; }
+
     int accepts = 0;
 
 private:
@@ -51,10 +53,12 @@ private:
 };
 
 // Reports its one listener ready at every wait, as poll does while a
-// connection waits in the backlog.
+// connection waits in the backlog. Once the listener has failed as often
+// as asked, it stops the loop from its wait, where the loop holds no lock,
+// as another thread's shutdown would.
 class ReadySelect : public net::Select {
 public:
-    explicit ReadySelect(base::SharedPtr<net::Waitable> listener) : m_listener(listener) {}
+    explicit ReadySelect(base::SharedPtr<FailingListener> listener) : m_listener(listener) {}
 
     net::IoFlags add(base::SharedPtr<net::Waitable>, net::IoFlags flags) override { return flags; }
     net::IoFlags remove(base::SharedPtr<net::Waitable>, net::IoFlags) override { return net::IoFlags(); }
@@ -62,12 +66,16 @@ public:
     using net::Select::wait;
     std::size_t wait(net::WaitableMap& ready, base::Timeout*) override
     {
+        if (m_listener->exhausted() && task != nullptr)
+            task->shutdown(SHUTDOWN_ALL);
         ready[m_listener] = net::IoFlags(net::IO_READ);
         return 1;
     }
 
+    ListenerTask* task = nullptr;
+
 private:
-    base::SharedPtr<net::Waitable> m_listener;
+    base::SharedPtr<FailingListener> m_listener;
 };
 
 // Runs the loop on the calling thread and notes its sleeps without sleeping.
@@ -97,14 +105,75 @@ Outcome runLoop(int error, int calls)
     base::SharedPtr<FailingListener> listener(new FailingListener(error, calls));
     base::SharedPtr<NotingScheduler> scheduler(new NotingScheduler);
     const ServerConfig config;
-    ListenerTask task(config, base::SharedPtr<ProtocolFactory>(new NoProtocols), scheduler,
-                      base::SharedPtr<net::Select>(new ReadySelect(listener)));
-    listener->task = &task;
+    base::SharedPtr<ReadySelect> select(new ReadySelect(listener));
+    ListenerTask task(config, base::SharedPtr<ProtocolFactory>(new NoProtocols), scheduler, select);
+    select->task = &task;
     scheduler->run(task);
     return Outcome{listener->accepts, task.errors(), scheduler->sleeps};
 }
 
+// A listener that notes every accept and has nothing queued.
+class CountingListener : public net::Listener {
+public:
+    CountingListener() : net::Listener(net::DefaultWait::instance()) {}
+
+    base::SharedPtr<net::Socket> accept(const base::Timeout&, net::SocketAddress*) override
+    {
+        ++accepts;
+        throw net::OperationTimedOut("accept", __FILE__, __LINE__);
+    }
+    net::SocketAddress localAddress() const override { return net::SocketAddress(); }
+    int handle() const override { return -1; }
+
+    int accepts = 0;
+};
+
+// At its first wait, another thread shuts the loop's listeners down and
+// returns; then the wait reports the listener ready, as poll does when a
+// client arrived meanwhile on a socket that a successor now serves.
+class ShutdownDuringWaitSelect : public net::Select {
+public:
+    ShutdownDuringWaitSelect(base::SharedPtr<CountingListener> listener) : m_listener(listener) {}
+
+    net::IoFlags add(base::SharedPtr<net::Waitable>, net::IoFlags flags) override { return flags; }
+    net::IoFlags remove(base::SharedPtr<net::Waitable>, net::IoFlags) override { return net::IoFlags(); }
+    net::IoFlags get(base::SharedPtr<net::Waitable>) const override { return net::IoFlags(net::IO_READ); }
+    using net::Select::wait;
+    std::size_t wait(net::WaitableMap& ready, base::Timeout*) override
+    {
+        if (!shutDown) {
+            std::thread other([this] { task->shutdown(SHUTDOWN_LISTENERS); });
+            other.join();
+            shutDown = true;
+            acceptsBefore = m_listener->accepts;
+        }
+        ready[m_listener] = net::IoFlags(net::IO_READ);
+        return 1;
+    }
+
+    ListenerTask* task = nullptr;
+    bool shutDown = false;
+    int acceptsBefore = 0;
+
+private:
+    base::SharedPtr<CountingListener> m_listener;
+};
+
 } // namespace
+
+TEST(ListenerTaskTest, NoAcceptOnceShutdownHasReturned)
+{
+    base::SharedPtr<CountingListener> listener(new CountingListener);
+    base::SharedPtr<NotingScheduler> scheduler(new NotingScheduler);
+    base::SharedPtr<ShutdownDuringWaitSelect> select(new ShutdownDuringWaitSelect(listener));
+    const ServerConfig config;
+    ListenerTask task(config, base::SharedPtr<ProtocolFactory>(new NoProtocols), scheduler, select);
+    select->task = &task;
+    scheduler->run(task);
+    ASSERT_TRUE(select->shutDown);
+    EXPECT_EQ(select->acceptsBefore, listener->accepts);
+    EXPECT_EQ(0, task.errors());
+}
 
 TEST(ListenerTaskTest, AcceptOutOfResourcesPausesAndCountsNoError)
 {
