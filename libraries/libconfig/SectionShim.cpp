@@ -24,7 +24,9 @@ section_shim::~section_shim() = default;
 void section_shim::parse(io::InputStream& stream) const
 {
     const shims::optional blanks(ws);
-    stream >> blanks >> shims::caseliteral("<" + m_name + ">") >> eol;
+    stream >> blanks;
+    m_opened = stream.line();
+    stream >> shims::caseliteral("<" + m_name + ">") >> eol;
 
     const shims::caseliteral closeTag("</" + m_name + ">");
     const shims::sequential close(closeTag, eol);
@@ -33,6 +35,10 @@ void section_shim::parse(io::InputStream& stream) const
             stream >> blanks;
             if (io::tryparse(stream, close))
                 return;
+            // A forgotten closing tag is found only here, far from the
+            // opening line: the message points back at it.
+            if (stream.peek() == -1)
+                throw io::ParseFailed(opening() + " is not closed", __FILE__, __LINE__);
             std::string name;
             if (io::peek(stream, section(name))) {
                 parseSubsection(name, stream);
@@ -51,7 +57,14 @@ void section_shim::parse(io::InputStream& stream) const
 
 void section_shim::parseSubsection(const std::string& name, io::InputStream&) const
 {
-    throw io::ParseFailed("unknown section  `" + name + "'", __FILE__, __LINE__);
+    // Often the next top-level section after a forgotten closing tag, far
+    // from the section that is still open.
+    throw io::ParseFailed("unknown section  `" + name + "' inside " + opening(), __FILE__, __LINE__);
+}
+
+std::string section_shim::opening() const
+{
+    return "<" + m_name + "> opened at line " + std::to_string(m_opened);
 }
 
 void section_shim::parseCommand(const std::string& keyword, io::InputStream&) const

@@ -3,11 +3,13 @@
 // lower case). parse() reads the whole block; a mismatch of the opening tag
 // line is MatchFailed, so a caller may try another section, but once that
 // line is read every failure of the body is hard (a missing closing tag is
-// ParseFailed "keyword expected"). Derived sections implement parseCommand
-// (called with the lower-case keyword, the stream just after it) and
-// parseSubsection (called with the nested tag's lower-case name, the stream
-// at its "<"); the base versions fail with "unknown command  `<keyword>'"
-// and "unknown section  `<name>'".
+// ParseFailed "<name> opened at line <n> is not closed"). Derived sections
+// implement parseCommand (called with the lower-case keyword, the stream
+// just after it) and parseSubsection (called with the nested tag's
+// lower-case name, the stream at its "<"); the base versions fail with
+// "unknown command  `<keyword>'" and "unknown section  `<name>' inside
+// <section> opened at line <n>" (a nested tag that no section knows may be
+// the next section after a forgotten closing tag).
 #pragma once
 
 #include "libio/InputShim.h"
@@ -30,7 +32,13 @@ public:
     const std::string& name() const { return m_name; }
 
 private:
+    // "<name> opened at line <n>", for the errors that a missing closing tag
+    // causes.
+    std::string opening() const;
+
     std::string m_name;
+    // The line of the opening tag of the block being read.
+    mutable unsigned int m_opened = 0;
 };
 
 } // namespace input_shims

@@ -2,7 +2,11 @@
 // restart() says so, which the base rule does exactly when the child was
 // killed by a signal. While a child runs, SIGHUP, SIGINT, SIGQUIT, SIGTERM,
 // SIGUSR1 and SIGUSR2 sent to the supervisor are passed on to it; the end
-// of a child is noticed within about a second.
+// of a child is noticed within about a second. A child ends with its
+// supervisor: when the supervisor dies (even by SIGKILL) the child gets
+// SIGTERM, and a child whose supervisor died before it could ask for that
+// returns at once. run() must therefore be called on a thread that lives as
+// long as the supervisor, the main thread.
 //
 // run() returns when a child ended with status 0. A child that failed and
 // is not restarted (exited with another status) ends run() with that

@@ -26,21 +26,22 @@ CheckAndQuitOptions::CheckAndQuitOptions(util::Getopt& getopt)
     section.add(m_guardline, "test-guardline");
 }
 
-bool CheckAndQuitOptions::evaluate(const Config& config) const
+CheckOutcome CheckAndQuitOptions::evaluate(const Config& config) const
 {
+    bool passed = true;
     if (m_svdbs.value())
-        checkSvdb(config);
+        passed = checkSvdb(config);
     else if (m_relays.value())
-        checkSmtpRelay(config);
+        passed = checkSmtpRelay(config);
     else if (m_tls.value())
-        checkTls(config);
+        passed = checkTls(config);
     else if (m_guardline.value())
-        checkGuardline(config);
+        passed = checkGuardline(config);
     else if (m_config.value())
         io::g_stdout << "The configuration is valid.\n" << io::output_shims::flush;
     else
-        return false;
-    return true;
+        return CheckOutcome::NO_CHECK;
+    return passed ? CheckOutcome::CHECK_PASSED : CheckOutcome::CHECK_FAILED;
 }
 
 } // namespace config

@@ -3,7 +3,8 @@
 // --test-guardline. Given the parser to register on; evaluate() runs the
 // first check given in the order classification servers, relays, TLS,
 // guardline, configuration (which only prints "The configuration is
-// valid.") and tells whether one ran. A check's failure passes through.
+// valid.") and tells whether one ran and how it found things. A failure
+// that stops a check passes through.
 #pragma once
 
 #include "libutil/BoolOption.h"
@@ -17,13 +18,25 @@ namespace config {
 
 class Config;
 
+// What evaluate() did; the caller runs the daemon only after NO_CHECK.
+enum class CheckOutcome {
+    // No checking option given: the daemon is to run.
+    NO_CHECK,
+    // The check ran and everything it tested passed: the process ends
+    // with status 0.
+    CHECK_PASSED,
+    // The check ran and something it tested failed (its lines say what):
+    // the process ends with a failure status.
+    CHECK_FAILED,
+};
+
 class CheckAndQuitOptions {
 public:
     explicit CheckAndQuitOptions(util::Getopt& getopt);
     CheckAndQuitOptions(const CheckAndQuitOptions&) = delete;
     CheckAndQuitOptions& operator=(const CheckAndQuitOptions&) = delete;
 
-    bool evaluate(const Config& config) const;
+    CheckOutcome evaluate(const Config& config) const;
 
 private:
     util::BoolOption m_config;

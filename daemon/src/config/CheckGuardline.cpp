@@ -97,17 +97,19 @@ void checkGuardlineServer(const guardline::GuardlineClientPoolConfig& settings)
         throw debug::Exception("No server discovered.", __FILE__, __LINE__);
 }
 
-void checkGuardline(const Config& config)
+bool checkGuardline(const Config& config)
 {
     if (!config.smtpin.guardlineEnabled) {
         io::g_stdout << "Guardline is disabled.\n" << io::output_shims::flush;
-        return;
+        return true;
     }
     try {
         checkGuardlineServer(config.smtpin.guardline);
         io::g_stdout << "OK\n" << io::output_shims::flush;
+        return true;
     } catch (const debug::Exception& e) {
         io::g_stdout << e.what() << "\n" << io::output_shims::flush;
+        return false;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "config/Config.h"
 #include "libbase/SharedPtr.h"
 #include "libbase/Timeout.h"
+#include "libdebug/Exception.h"
 #include "libio/OutputShims.h"
 #include "libio/OutputStream.h"
 #include "libio/posix/StandardStreams.h"
@@ -43,9 +44,10 @@ bool checkSmtpServer(const net::HostPort& server, const std::string& helo)
     return positive(client.quit());
 }
 
-void checkSmtpRelay(const Config& config)
+bool checkSmtpRelay(const Config& config)
 {
     bool any = false;
+    bool passed = true;
     for (const auto& pool : config.smtpout.pools) {
         const std::string& name = pool.second.factory.client.helo;
         const std::string helo = name.empty() ? std::string(smtp::SmtpClientConfig::DEFAULT_HELO) : name;
@@ -53,11 +55,21 @@ void checkSmtpRelay(const Config& config)
             for (const net::HostPort& server : priority.second) {
                 any = true;
                 io::g_stdout << server.host() << ":" << server.port() << " prio " << priority.first << "\t";
-                io::g_stdout << (checkSmtpServer(server, helo) ? "OK\n" : "Failed\n") << io::output_shims::flush;
+                // A relay that cannot be reached says nothing of the
+                // others: its line is completed and the next one tried.
+                std::string outcome;
+                try {
+                    outcome = checkSmtpServer(server, helo) ? "OK" : "Failed";
+                } catch (const debug::Exception& e) {
+                    outcome = "Failed: " + e.message();
+                }
+                passed = passed && outcome == "OK";
+                io::g_stdout << outcome << "\n" << io::output_shims::flush;
             }
     }
     if (!any)
         io::g_stdout << "No smtp servers defined.\n" << io::output_shims::flush;
+    return passed;
 }
 
 } // namespace config

@@ -10,7 +10,7 @@ namespace tamrix {
 namespace sorvane {
 namespace config {
 
-void checkSvdb(const Config& config)
+bool checkSvdb(const Config& config)
 {
     net::SocketAddress proxy = util::SvdbCheck::NO_PROXY;
     const net::HostPort socks = config.sdk.socksProxy();
@@ -19,8 +19,7 @@ void checkSvdb(const Config& config)
             throw debug::Exception("Invalid port '0' for the SOCKS proxy specified.", __FILE__, __LINE__);
         proxy = net::SocketAddress(net::DefaultResolver::instance().lookup(socks.host()), socks.port());
     }
-    // The servers' answers are printed; they do not decide the exit status.
-    util::SvdbCheck::checkAndPrint(config.sdk.svdbs(), config.svdb, proxy, config.sdk.socksProxyUsername(),
+    return util::SvdbCheck::checkAndPrint(config.sdk.svdbs(), config.svdb, proxy, config.sdk.socksProxyUsername(),
                                    config.sdk.socksProxyPassword());
 }
 

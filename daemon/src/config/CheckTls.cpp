@@ -12,12 +12,12 @@ namespace tamrix {
 namespace sorvane {
 namespace config {
 
-void checkTls(const Config& config)
+bool checkTls(const Config& config)
 {
     const smtpin::TlsSettings& tls = config.smtpin.tls;
     if (!tls.Certificate.isSet()) {
         io::g_stdout << "No certificate file.\n" << io::output_shims::flush;
-        return;
+        return true;
     }
     io::g_stdout << "Certificate: " << tls.Certificate.value().toString() << "\n";
     if (tls.PrivateKey.isSet())
@@ -33,6 +33,7 @@ void checkTls(const Config& config)
         loaded = false;
     }
     io::g_stdout << (loaded ? "OK\n" : "Failed\n") << io::output_shims::flush;
+    return loaded;
 }
 
 } // namespace config

@@ -1,10 +1,12 @@
 // The check-and-quit checks: each tests one part of a validated and
 // completed configuration against the outside world and prints its
-// findings on standard output; the process then ends without starting
-// anything. A check that printed its findings (lines that say "Failed"
-// included) returns; a failure that stops a check leaves it as an
-// exception. They run on the main thread, before the daemon exists, with
-// connections of their own.
+// findings on standard output, one whole line per item it tested; the
+// process then ends without starting anything. Each check tells whether
+// everything it tested passed, so that the process can end with a failure
+// status when anything did not (an operator's script relies on it). A
+// failure that stops a check before it tested anything (a bad proxy
+// setting, no servers at all) leaves it as an exception. They run on the
+// main thread, before the daemon exists, with connections of their own.
 //
 // checkSvdb: one line per classification-database server ("<host>:<port>
 // prio <priority>", a tab, "OK" or "Failed"), directly or through the
@@ -12,13 +14,14 @@
 // specified." for a proxy without port).
 // checkSmtpRelay: for every relay of every pool (pools by name, priorities
 // ascending, servers in list order) the same line form, "OK" when the relay
-// greets, accepts HELO (the pool's HELO name, or "localhost") and QUIT;
-// "No smtp servers defined." without any. A relay that cannot be resolved
-// or reached, or greets with other than 2xx ("SMTP server not ready"),
-// stops the check with that exception: the relays after it are not tried.
+// greets, accepts HELO (the pool's HELO name, or "localhost") and QUIT,
+// "Failed" when it refuses HELO or QUIT, and "Failed: <cause>" when it
+// cannot be resolved or reached or greets with other than 2xx ("SMTP
+// server not ready"); every relay is tried. "No smtp servers defined."
+// without any.
 // checkTls: "Certificate: <path>", "Private Key: <path>" (when given) and
 // "OK" when a TLS context loads them, "Failed" when it does not; "No
-// certificate file." without a certificate.
+// certificate file." without a certificate (nothing tested, so passed).
 // checkGuardline: "Guardline is disabled." while guardline is off, else
 // "OK" when checkGuardlineServer passed, or the text of the debug::Exception
 // that ended it (the guardline failures are printed, not raised).
@@ -55,12 +58,13 @@ namespace config {
 
 class Config;
 
-void checkSvdb(const Config& config);
-void checkSmtpRelay(const Config& config);
+// Each of these four: true when everything it tested passed.
+bool checkSvdb(const Config& config);
+bool checkSmtpRelay(const Config& config);
 // Whether the relay greeted, accepted HELO with the name and QUIT.
 bool checkSmtpServer(const net::HostPort& server, const std::string& helo);
-void checkTls(const Config& config);
-void checkGuardline(const Config& config);
+bool checkTls(const Config& config);
+bool checkGuardline(const Config& config);
 void checkGuardlineServer(const guardline::GuardlineClientPoolConfig& settings);
 void checkGuardlineVersion(const guardline::GuardlineClientPoolConfig& settings, const net::SocketAddress& address);
 // Adds what answered the pings, server address to peer id; an address

@@ -35,6 +35,19 @@ void reroot(base::Maybe<io::Path>& path, const io::Path& root)
         makeChrootPath(path.value(), root);
 }
 
+// Whether two settings name the same file: the start-up configuration's
+// paths lie outside a changed root, a reload's inside it.
+bool sameFile(base::Maybe<io::Path> a, base::Maybe<io::Path> b, const io::Path& root)
+{
+    if (a.isSet() != b.isSet())
+        return false;
+    if (!a.isSet())
+        return true;
+    makeChrootPath(a.value(), root);
+    makeChrootPath(b.value(), root);
+    return a.value() == b.value();
+}
+
 void reroot(smtpin::Policy& policy, const io::Path& root)
 {
     reroot(policy.TrustedCertificate, root);
@@ -178,6 +191,7 @@ void Config::reconfigure(const Config& previous)
     daemon.userId.group = previous.daemon.userId.group;
     daemon.chrootDirectory = previous.daemon.chrootDirectory;
 
+    unappliedChanges.clear();
     const bool privileged =
         daemon.userId.user.empty() && daemon.userId.group.empty() && daemon.chrootDirectory.empty();
     if (general.alwaysReload || privileged) {
@@ -194,8 +208,24 @@ void Config::reconfigure(const Config& previous)
         reroot(svdbKeyFiles.server, root);
         loadFiles();
         finalize();
+        noteUnappliedListenAddresses(previous);
         return;
     }
+
+    const io::Path& root = daemon.chrootDirectory;
+    const struct {
+        const char* name;
+        const base::Maybe<io::Path>& now;
+        const base::Maybe<io::Path>& before;
+    } files[] = {
+        {"<tls> Certificate", smtpin.tls.Certificate, previous.smtpin.tls.Certificate},
+        {"<tls> PrivateKey", smtpin.tls.PrivateKey, previous.smtpin.tls.PrivateKey},
+        {"<spamengine> ClientKeyFile", svdbKeyFiles.client, previous.svdbKeyFiles.client},
+        {"<spamengine> ServerKeyFile", svdbKeyFiles.server, previous.svdbKeyFiles.server},
+    };
+    for (const auto& file : files)
+        if (!sameFile(file.now, file.before, root))
+            unappliedChanges.push_back(file.name);
 
     // The files may no longer be readable: what the start-up configuration
     // loaded stays in use.
@@ -204,9 +234,11 @@ void Config::reconfigure(const Config& previous)
     policy.certificates = previous.policy.certificates;
     for (auto& pool : smtpout.pools) {
         const auto old = previous.smtpout.pools.find(pool.first);
-        if (old != previous.smtpout.pools.end())
+        if (old != previous.smtpout.pools.end()) {
             pool.second.certificates = old->second.certificates;
-        else if (pool.second.trustedCertificates.isSet())
+            if (!sameFile(pool.second.trustedCertificates, old->second.trustedCertificates, root))
+                unappliedChanges.push_back("<smtprelay> TrustedCertificate of pool " + pool.first);
+        } else if (pool.second.trustedCertificates.isSet())
             throw ConfigException("new SmtpRelay pool with certificates not allowed", __FILE__, __LINE__);
     }
     svdbKeyFiles = previous.svdbKeyFiles;
@@ -215,6 +247,13 @@ void Config::reconfigure(const Config& previous)
     // The carried certificate and key replace what validate() saw.
     checkTlsOnConnect();
     finalize();
+    noteUnappliedListenAddresses(previous);
+}
+
+void Config::noteUnappliedListenAddresses(const Config& previous)
+{
+    if (smtpin.listenAddresses != previous.smtpin.listenAddresses)
+        unappliedChanges.push_back("<smtpserver> ListenAddress");
 }
 
 } // namespace config

@@ -69,7 +69,8 @@ public:
     // Keeps previous's user, group and root; reads the TLS files again
     // (re-rooted) when the process kept its privileges and its root or
     // always-reload is set, else carries previous's TLS material and
-    // classification-database keys over; then finalize().
+    // classification-database keys over; then finalize(). Notes in
+    // unappliedChanges what the file changed that a reload cannot apply.
     void reconfigure(const Config& previous);
 
     IsSet isSet;
@@ -89,10 +90,19 @@ public:
     ::tamrix::sorvane::arbiter::ArbiterModuleConfig arbiter;
     // In the order the user settings name them.
     std::vector<std::string> referencedPools;
+    // Settings whose change from the start-up configuration only a restart
+    // applies, by section and display name ("<smtpserver> ListenAddress"):
+    // the listening sockets are handed on to every new generation, and a
+    // daemon that changed root or user may no longer read the key and
+    // certificate files, so it keeps what it loaded at start. Left empty
+    // outside reconfigure(); the caller tells the operator.
+    std::vector<std::string> unappliedChanges;
 
 private:
     // TLS on connect needs the server's certificate and key.
     void checkTlsOnConnect() const;
+    // Completed, compared with the start-up configuration.
+    void noteUnappliedListenAddresses(const Config& previous);
 };
 
 } // namespace config

@@ -32,18 +32,24 @@ GeneralOptions::GeneralOptions(util::Getopt& getopt)
     section.add(m_alwaysReload, "always-reload");
 }
 
+std::string GeneralOptions::configFile(const io::Path& root) const
+{
+    if (!m_config.isSet() || m_config.value() == STANDARD_INPUT)
+        return m_config.isSet() ? m_config.value() : std::string();
+    io::Path path(m_config.value());
+    if (!root.empty())
+        makeChrootPath(path, root);
+    return path.toString();
+}
+
 void GeneralOptions::evaluate(Config& config, const io::Path& root) const
 {
     if (m_config.isSet()) {
         const parser::config_shim file(config);
-        if (m_config.value() == STANDARD_INPUT) {
+        if (m_config.value() == STANDARD_INPUT)
             file.parseFile(io::g_stdin, io::Path(STANDARD_INPUT));
-        } else {
-            io::Path path(m_config.value());
-            if (!root.empty())
-                makeChrootPath(path, root);
-            file.parseFile(path);
-        }
+        else
+            file.parseFile(io::Path(configFile(root)));
     }
     if (m_workingDirectory.isSet()) {
         const io::Path directory(m_workingDirectory.value());

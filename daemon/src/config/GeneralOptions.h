@@ -5,10 +5,14 @@
 // reconfiguration a path under the changed root is found inside it), then
 // applies the working directory and the reload switch over what the file
 // set. The file's errors pass through with their file and line.
+// configFile() names the file as those errors do, for the errors found in
+// the configuration later.
 #pragma once
 
 #include "libutil/BoolOption.h"
 #include "libutil/StringOption.h"
+
+#include <string>
 
 namespace tamrix {
 namespace io {
@@ -30,6 +34,9 @@ public:
 
     // root: the chroot directory of the running configuration, or empty.
     void evaluate(Config& config, const io::Path& root) const;
+    // The file evaluate() reads ("-" for standard input), empty without
+    // --config.
+    std::string configFile(const io::Path& root) const;
 
 private:
     util::StringOption m_config;

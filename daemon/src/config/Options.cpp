@@ -2,6 +2,7 @@
 
 #include "config/Config.h"
 #include "config/parser/LoggingSectionShim.h"
+#include "libdebug/Exception.h"
 
 #include <vector>
 
@@ -36,7 +37,8 @@ bool Options::evaluate(Config& config, const Config* previous)
     if (m_showAndQuit.evaluate())
         return false;
     config.general.installDir = m_daemon.installDir();
-    m_general.evaluate(config, previous != nullptr ? previous->daemon.chrootDirectory : io::Path());
+    const io::Path root = previous != nullptr ? previous->daemon.chrootDirectory : io::Path();
+    m_general.evaluate(config, root);
     m_smtpServer.evaluate(config);
     m_smtpClient.evaluate(config);
     m_scanEngine.evaluate(config);
@@ -45,12 +47,23 @@ bool Options::evaluate(Config& config, const Config* previous)
     m_freezing.evaluate(config);
     m_log.evaluate(config.log);
     m_daemon.evaluate(config.daemon);
-    config.validate();
+    try {
+        config.validate();
+    } catch (debug::Exception& e) {
+        // What is missing or wrong is most often mended in the file (an
+        // empty one included), so the error names it as the file's own
+        // errors do.
+        const std::string file = m_general.configFile(root);
+        if (!file.empty())
+            e.setMessage(e.message() + ", in '" + file + "'");
+        throw;
+    }
     if (previous != nullptr)
         config.reconfigure(*previous);
     else
         config.startup();
-    return !m_checkAndQuit.evaluate(config);
+    m_checkOutcome = m_checkAndQuit.evaluate(config);
+    return m_checkOutcome == CheckOutcome::NO_CHECK;
 }
 
 } // namespace config

@@ -10,9 +10,11 @@
 // reconfiguration), and a checking option runs its check.
 //
 // evaluate() returns true when the daemon is to run and false when an
-// informational or checking option was handled. Nothing is caught:
+// informational or checking option was handled; checkFailed() then tells
+// whether the check found a failure. Nothing is caught:
 // command-line errors are util::IllegalCommandline, the file's errors carry
-// file and line, and validation, loading and check failures pass through;
+// file and line, validation failures name the file (", in '<file>'") when
+// one was read, and loading and check failures pass through;
 // the caller discards the configuration then. One parse and one
 // evaluation per option set, on the main thread.
 #pragma once
@@ -46,6 +48,9 @@ public:
     void parse(int argc, const char* const* argv);
     // previous: the configuration the process started with, or null.
     bool evaluate(Config& config, const Config* previous);
+    // After evaluate(): a checking option ran and something it tested
+    // failed.
+    bool checkFailed() const { return m_checkOutcome == CheckOutcome::CHECK_FAILED; }
 
 private:
     util::Getopt m_getopt;
@@ -60,6 +65,7 @@ private:
     sdkpp::AntivirOptions m_antivir;
     SnmpOptions m_snmp;
     FreezingOptions m_freezing;
+    CheckOutcome m_checkOutcome = CheckOutcome::NO_CHECK;
 };
 
 } // namespace config

@@ -11,6 +11,7 @@ namespace sorvane {
 
 using log::levels::CRITICAL;
 using log::levels::ERROR;
+using log::levels::WARNING;
 using log::sections::LOG_SECTION_GENERAL;
 
 namespace {
@@ -37,6 +38,9 @@ TAMRIX_LOG_MESSAGE(CRITICAL_DEAD_MODULE, LOG_SECTION_GENERAL, CRITICAL,
                    "Detected dead Sorvane module, trying to resuscitate");
 TAMRIX_LOG_MESSAGE(ERROR_GENERAL_INVALID_CONFIG, LOG_SECTION_GENERAL, ERROR,
                    "Invalid configuration: " + placeholder(log::VAR_ERROR));
+TAMRIX_LOG_MESSAGE(WARNING_GENERAL_RESTART_NEEDED, LOG_SECTION_GENERAL, WARNING,
+                   "Reconfigure cannot apply the changed " + placeholder(VAR_GENERAL_SETTING) +
+                       ": the start-up value stays in use until a restart");
 TAMRIX_LOG_MESSAGE(ERROR_GENERAL_FATAL, LOG_SECTION_GENERAL, ERROR, "Fatal error: " + placeholder(log::VAR_ERROR));
 
 } // namespace sorvane

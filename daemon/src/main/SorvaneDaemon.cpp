@@ -162,6 +162,11 @@ void SorvaneDaemon::reconfigure()
         if (config.isSet.ldap)
             ::tamrix::ldap::setupLdapLibrary(config.ldap.library);
         m_manager->reconfigure(config);
+        for (const std::string& setting : config.unappliedChanges) {
+            base::Bindings bindings;
+            bindings.set(VAR_GENERAL_SETTING, setting);
+            m_manager->log().log(WARNING_GENERAL_RESTART_NEEDED, bindings);
+        }
     } catch (...) {
         logFailure(ERROR_GENERAL_INVALID_CONFIG, before);
     }

@@ -37,7 +37,7 @@ void scrubSecrets(int argc, char** argv)
 
 int sorvaneMain(int argc, char** argv, ModuleFactory& factory)
 {
-    bool lost = false;
+    bool failed = false;
     try {
         config::Options options;
         options.parse(argc, argv);
@@ -46,7 +46,9 @@ int sorvaneMain(int argc, char** argv, ModuleFactory& factory)
             SorvaneDaemon daemon(factory, config, argc, argv);
             scrubSecrets(argc, argv);
             daemon.start(config.daemon);
-            lost = daemon.lost();
+            failed = daemon.lost();
+        } else {
+            failed = options.checkFailed();
         }
     } catch (const util::IllegalCommandline&) {
         io::g_stderr << debug::what() << "\n"
@@ -57,7 +59,7 @@ int sorvaneMain(int argc, char** argv, ModuleFactory& factory)
         io::g_stderr << debug::what() << "\n" << io::output_shims::flush;
         return 1;
     }
-    return lost ? 1 : 0;
+    return failed ? 1 : 0;
 }
 
 } // namespace sorvane

@@ -2,6 +2,7 @@
 
 #include "common/Logging.h"
 #include "libdebug/Assert.h"
+#include "libdebug/Exception.h"
 #include "libio/Spooler.h"
 #include "libnet/Socket.h"
 #include "libnet/SocketDecorator.h"
@@ -62,7 +63,13 @@ SmtpInModule::SmtpInModule(mgmt::MgmtModule& mgmt, const log::Log& log, const Sm
     }
     for (const net::SocketAddress& address : settings.listenAddresses) {
         mgmt.createServiceIn(address);
-        m_server->listen(address, LISTEN_BACKLOG);
+        // The system's text alone ("bind: Address already in use") does
+        // not say which of the addresses is taken.
+        try {
+            m_server->listen(address, LISTEN_BACKLOG);
+        } catch (...) {
+            debug::rethrow("SMTP server cannot listen on " + address.toString());
+        }
     }
 }
 

@@ -7,8 +7,9 @@
 // wait in the backlog. shutdown(SHUTDOWN_LISTENERS) lets running sessions
 // finish; shutdown() ends them with 421. With guardline or SNMP on, every
 // accepted socket counts as an open connection of its listening address.
-// A listen address that cannot be opened, or TLS files that cannot be
-// loaded, fail the constructor. errors() hands the server's error count to
+// A listen address that cannot be opened ("SMTP server cannot listen on
+// <address>: <cause>"), or TLS files that cannot be loaded, fail the
+// constructor. errors() hands the server's error count to
 // the generation's monitor and starts it again at 0.
 #pragma once
 

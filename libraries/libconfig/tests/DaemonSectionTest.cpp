@@ -77,7 +77,7 @@ TEST(DaemonSection, Errors)
         {"userid mail:\n", "UserId: group ID expected"},
         {"daemonize maybe\n", "Daemonize: boolean expected"},
         {"nanny yes\n", "unknown command  `nanny'"},
-        {"<nested>\n", "unknown section  `nested'"},
+        {"<nested>\n", "unknown section  `nested' inside <general> opened at line 1"},
     };
     for (const Case& c : cases) {
         util::DaemonConfig config;

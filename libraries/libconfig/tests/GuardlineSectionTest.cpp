@@ -148,8 +148,8 @@ TEST(GuardlineSection, ErrorTexts)
         {"broadcastaddress 192.0.2.255 192.0.2.254\n", "BroadcastAddress: newline expected"},
         {"x 1\n", "unknown command  `x'"},
         {"maxpoolsize 4\n", "unknown command  `maxpoolsize'"},
-        {"<setup>\n</setup>\n", "unknown section  `setup'"},
-        {"<Servers>\n</Servers>\n", "unknown section  `servers'"},
+        {"<setup>\n</setup>\n", "unknown section  `setup' inside <guardline> opened at line 1"},
+        {"<Servers>\n</Servers>\n", "unknown section  `servers' inside <guardline> opened at line 1"},
     };
     for (const Case& c : cases) {
         Config config;
@@ -183,8 +183,10 @@ TEST(GuardlineSection, PositionedErrorsThroughTheFile)
         {"# admission\n<guardline>\nserver a.example.com\ntimeout 5x\n</guardline>\n",
          "DataTimeout: timeout (ms) expected, in 'guardline.conf' line 4"},
         {"<Guardline>\n\nenable yes\n</Guardline>\n", "unknown command  `enable', in 'guardline.conf' line 3"},
-        {"<guardline>\n<setup>\n</setup>\n</guardline>\n", "unknown section  `setup', in 'guardline.conf' line 2"},
-        {"<guardline>\nserver a.example.com\n", "keyword expected, in 'guardline.conf' line 3"},
+        {"<guardline>\n<setup>\n</setup>\n</guardline>\n",
+         "unknown section  `setup' inside <guardline> opened at line 1, in 'guardline.conf' line 2"},
+        {"<guardline>\nserver a.example.com\n",
+         "<guardline> opened at line 1 is not closed, in 'guardline.conf' line 3"},
         {"<guardline>\n</guardline>\n<velocitor>\n", "bad directive `<velocitor>', in 'guardline.conf' line 3"},
     };
     for (const Case& c : cases) {

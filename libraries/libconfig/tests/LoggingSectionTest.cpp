@@ -124,7 +124,7 @@ TEST_F(LoggingSectionTest, Errors)
         {"<logging>\nfilelog info \"/x\" stamp \"y\"\n</logging>\n", "FileLog: newline expected"},
         {"<logging>\nerrorlog\n</logging>\n", "ErrorLog: whitespace expected"},
         {"<logging>\nverbose yes\n</logging>\n", "unknown command  `verbose'"},
-        {"<logging>\n<other>\n</logging>\n", "unknown section  `other'"},
+        {"<logging>\n<other>\n</logging>\n", "unknown section  `other' inside <logging> opened at line 1"},
         {"<logging>\n<messages>\nok \"x\"\n</messages>\n</logging>\n", "<Messages>: Undefined variable: ok"},
         {"<logging>\n<messages>\nconnection-ok \"%(x\"\n</messages>\n</logging>\n",
          "<Messages>: Syntax error in log message: missing `)'"},
@@ -133,7 +133,7 @@ TEST_F(LoggingSectionTest, Errors)
         {"<logging>\n<messages>\n</messages> x\n</logging>\n", "<Messages>: </Messages>: newline expected"},
         {"<logging>\n<sections>\nsmtp info\n", "<Sections>: Premature EOF"},
         {"<logging>\n<sections>\nimap info\n</sections>\n", "<Sections>: Undefined variable: imap"},
-        {"<logging>\nfilelog info \"/x\"\n", "keyword expected"},
+        {"<logging>\nfilelog info \"/x\"\n", "<logging> opened at line 1 is not closed"},
     };
     for (const Case& c : cases) {
         config = log::LogConfig();

@@ -104,8 +104,8 @@ TEST(SmtpSections, ErrorTexts)
     const Case cases[] = {
         {false, "x 1\n", "unknown command  `x'"},
         {true, "x 1\n", "unknown command  `x'"},
-        {false, "<other>\n</other>\n", "unknown section  `other'"},
-        {true, "<messages>\n</messages>\n", "unknown section  `messages'"},
+        {false, "<other>\n</other>\n", "unknown section  `other' inside <smtpserver> opened at line 1"},
+        {true, "<messages>\n</messages>\n", "unknown section  `messages' inside <relay> opened at line 1"},
         {false, "connectiontimeout 90s\n", "ConnectionTimeout: newline expected"},
         {false, "maxrecipients 4294967296\n", "MaxRecipients: Number overflow"},
         {true, "maxpoolsize -1\n", "MaxPoolSize: Number expected"},

@@ -80,7 +80,7 @@ TEST(VelocitorSection, SetupBlock)
         {"<setup>\n\"a\"\"1\"\n</setup>\n", "!whitespace expected"},
         {"<setup>\n\"a\" \"1\" \"2\"\n</setup>\n", "!newline expected"},
         {"<setup>\n\"a\" \"1\"\n", "!Quote expected"},
-        {"<other>\n</other>\n", "!unknown section  `other'"},
+        {"<other>\n</other>\n", "!unknown section  `other' inside <velocitor> opened at line 1"},
         {"<setup>\n<inner>\n</inner>\n</setup>\n", "!Quote expected"},
     };
     for (const shim_table::Case& c : cases) {

@@ -2,11 +2,13 @@
 
 #include "libbase/ProcessFailed.h"
 #include "libbase/posix/Process.h"
+#include "libio/posix/UnixIoException.h"
 
 #include <atomic>
 #include <cerrno>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace tamrix {
@@ -30,6 +32,32 @@ extern "C" void forwardSignal(int sig)
         ::kill(child, sig);
     errno = saved;
 }
+
+// The child's side: a child left behind by a killed supervisor would keep
+// serving on the ports and holding them, while the pid file names a dead
+// process and no new start can bind. The kernel sends SIGTERM, the normal
+// stop, when the supervisor's forking thread ends; a supervisor gone before
+// the request was made is caught by asking for the parent afterwards.
+class SupervisedTask : public base::Task {
+public:
+    SupervisedTask(const base::SharedPtr<base::Task>& task, pid_t supervisor)
+        : m_task(task), m_supervisor(supervisor)
+    {
+    }
+
+    void run() override
+    {
+        if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0)
+            throw io::UnixIoException::fromErrno("prctl", errno, __FILE__, __LINE__);
+        if (::getppid() != m_supervisor)
+            return;
+        m_task->run();
+    }
+
+private:
+    base::SharedPtr<base::Task> m_task;
+    const pid_t m_supervisor;
+};
 
 // Installs the forwarding handler and gives the old actions back when it
 // goes.
@@ -75,7 +103,8 @@ bool Nanny::restart(const base::ExitStatus& status)
 void Nanny::run()
 {
     for (;;) {
-        base::SharedPtr<base::Process> child = base::Process::create(m_task);
+        SupervisedTask supervised(m_task, ::getpid());
+        base::SharedPtr<base::Process> child = base::Process::create(supervised);
         g_child.store(static_cast<pid_t>(child->pid()));
         {
             // Installed only now, so that no child inherits it.

@@ -1,6 +1,7 @@
 // The supervisor, each run in a forked child that plays the supervisor:
 // restart after a kill with its log line, no restart after a normal or a
-// failed end, signals passed on, and the pid file naming the supervisor.
+// failed end, signals passed on, the pid file naming the supervisor, and
+// the daemon stopped when its supervisor is killed.
 #include "libutil/Nanny.h"
 
 #include "ForkedChild.h"
@@ -176,6 +177,23 @@ TEST(NannyTest, RestartsAKilledDaemonAndPassesSignalsOn)
     EXPECT_EQ(linesOf(events, "term")[0][1], second[1]);
     EXPECT_EQ(linesOf(events, "start").size(), 2u);
     EXPECT_FALSE(exists(tmp.path() + "/daemon.pid"));
+}
+
+// Killed outright, the supervisor can pass nothing on; its child must not
+// serve on unsupervised, so it gets the normal stop.
+TEST(NannyTest, AKilledSupervisorStopsItsDaemon)
+{
+    TempDirectory tmp;
+    const std::string events = tmp.path() + "/events";
+    Child supervisor([&] { return supervise(tmp, WAIT_FOR_TERM); });
+    ASSERT_TRUE(waitUntil([&] { return linesOf(events, "start").size() == 1; }, 30));
+    const std::string daemon = linesOf(events, "start")[0][1];
+
+    ASSERT_EQ(::kill(supervisor.pid(), SIGKILL), 0);
+    const int status = supervisor.wait(30);
+    EXPECT_TRUE(status >= 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    ASSERT_TRUE(waitUntil([&] { return linesOf(events, "term").size() == 1; }, 30));
+    EXPECT_EQ(linesOf(events, "term")[0][1], daemon);
 }
 
 TEST(NannyTest, NoRestartAfterAnEndWithoutSignal)

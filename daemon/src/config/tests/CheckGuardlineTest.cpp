@@ -47,6 +47,14 @@ std::string guardlineCheckOf(const guardline::GuardlineClientPoolConfig& setting
     return test::printed([&] { checkGuardline(config); });
 }
 
+// Whether the check reported everything working.
+bool guardlinePasses(const Config& config)
+{
+    bool passed = false;
+    test::printed([&] { passed = checkGuardline(config); });
+    return passed;
+}
+
 net::HostPort hostPortOf(const FakeGuardlineServer& fake)
 {
     return net::HostPort("127.0.0.1", fake.port());
@@ -69,6 +77,7 @@ TEST(CheckGuardline, ConfiguredServers)
                   checkGuardline(config);
               }));
     EXPECT_TRUE(older.lines("open").empty()) << "a disabled client contacts no server";
+    EXPECT_TRUE(guardlinePasses(Config())) << "nothing tested, nothing failed";
     EXPECT_EQ("No server or broadcast address configured.\n", guardlineCheckOf(settings));
 
     // A newer minor version is what the admission client uses too.
@@ -76,11 +85,17 @@ TEST(CheckGuardline, ConfiguredServers)
     settings.servers[0].push_back(hostPortOf(current));
     EXPECT_EQ("OK\n", guardlineCheckOf(settings));
     EXPECT_FALSE(guardline::test::requestsOf(newer, 80).empty());
+    Config enabled;
+    enabled.smtpin.guardlineEnabled = true;
+    enabled.smtpin.guardline = settings;
+    EXPECT_TRUE(guardlinePasses(enabled));
 
     // The first failing server ends the check, in priority order.
     settings.servers[2].push_back(hostPortOf(older));
     settings.servers[3].push_back(net::HostPort("127.0.0.1", closed));
     EXPECT_EQ("Unsupported version 2.0\n", guardlineCheckOf(settings));
+    enabled.smtpin.guardline = settings;
+    EXPECT_FALSE(guardlinePasses(enabled));
     settings.servers.erase(2);
     const std::string where = "127.0.0.1:" + std::to_string(closed);
     EXPECT_EQ("Failed to connect to " + where + ": query: No guardline server available at " + where + ".\n",

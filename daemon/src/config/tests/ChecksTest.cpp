@@ -1,7 +1,8 @@
 // The check-and-quit checks against peers on 127.0.0.1: SMTP relays
 // (aiosmtpd), the fake classification-database server, and certificates
-// and keys made by openssl; what they print on standard output. The
-// guardline check has its own tests.
+// and keys made by openssl; what they print on standard output, one whole
+// line per item, and whether they report a failure. The guardline check
+// has its own tests.
 #include "config/Checks.h"
 
 #include "StandardStreams.h"
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -66,8 +69,9 @@ private:
     if (!(peer).started()) \
     GTEST_SKIP() << (peer).failure()
 
-// Evaluates the command line into a fresh configuration; what it printed.
-std::string run(std::vector<std::string> args, bool* runs = nullptr)
+// Evaluates the command line into a fresh configuration; what it printed,
+// and whether the check it ran reported a failure.
+std::string run(std::vector<std::string> args, bool* runs = nullptr, bool* failed = nullptr)
 {
     std::vector<const char*> argv{"sorvane"};
     for (const std::string& arg : args)
@@ -79,7 +83,22 @@ std::string run(std::vector<std::string> args, bool* runs = nullptr)
         const bool result = options.evaluate(config, nullptr);
         if (runs != nullptr)
             *runs = result;
+        if (failed != nullptr)
+            *failed = options.checkFailed();
     });
+}
+
+// The run's outcome as the process would end it.
+struct Outcome {
+    std::string printed;
+    bool failed;
+};
+
+Outcome outcomeOf(std::vector<std::string> args)
+{
+    Outcome outcome{std::string(), false};
+    outcome.printed = run(std::move(args), nullptr, &outcome.failed);
+    return outcome;
 }
 
 } // namespace
@@ -101,8 +120,10 @@ TEST(CheckRelays, EveryRelayOfEveryPoolInOrder)
     config.smtpout.pools["DEFAULT"].factory.servers[0].push_back(accepting.server());
     config.finalize();
 
+    bool passed = true;
     EXPECT_EQ(accepting.line(0, "OK") + refusing.line(0, "Failed") + later.line(1, "OK"),
-              printed([&] { checks::checkSmtpRelay(config); }));
+              printed([&] { passed = checks::checkSmtpRelay(config); }));
+    EXPECT_FALSE(passed);
     EXPECT_EQ(std::vector<std::string>{"HELO mx.example.org"}, accepting.helos());
     // A pool that passes the sender's name on has none of its own.
     EXPECT_EQ(std::vector<std::string>{"HELO localhost"}, refusing.helos());
@@ -115,38 +136,54 @@ TEST(CheckRelays, FromTheCommandLine)
     START(first);
     START(second);
     bool runs = true;
+    bool failed = false;
     const std::string text = run({"--test-relays", "-w", "/w", "-e", "127.0.0.1:55555", "-o",
                                   "127.0.0.1:" + std::to_string(second.port()) + "@3", "-o",
                                   "127.0.0.1:" + std::to_string(first.port())},
-                                 &runs);
+                                 &runs, &failed);
     EXPECT_FALSE(runs);
     EXPECT_EQ(first.line(0, "OK") + second.line(3, "Failed"), text);
+    EXPECT_TRUE(failed) << "one relay refused";
+
+    const Outcome good = outcomeOf(
+        {"--test-relays", "-w", "/w", "-e", "127.0.0.1:55555", "-o", "127.0.0.1:" + std::to_string(first.port())});
+    EXPECT_EQ(first.line(0, "OK"), good.printed);
+    EXPECT_FALSE(good.failed);
 
     Config none;
-    EXPECT_EQ("No smtp servers defined.\n", printed([&] { checks::checkSmtpRelay(none); }));
+    bool passed = false;
+    EXPECT_EQ("No smtp servers defined.\n", printed([&] { passed = checks::checkSmtpRelay(none); }));
+    EXPECT_TRUE(passed) << "nothing tested, nothing failed";
 }
 
-TEST(CheckRelays, AFailedRelayEndsTheCheck)
+// A relay that cannot be used still gets its whole line, with the cause,
+// and the relays after it are tried.
+TEST(CheckRelays, AnUnusableRelayGetsAWholeLineAndTheNextIsTried)
 {
-    Relay untried("accept");
+    Relay after("accept");
     Relay greeting("greet-554");
-    START(untried);
+    START(after);
     START(greeting);
-    const std::string started = "127.0.0.1:" + std::to_string(greeting.port()) + " prio 2\t";
 
     Config config;
     config.smtpout.pools["DEFAULT"].factory.servers[2].push_back(greeting.server());
-    config.smtpout.pools["DEFAULT"].factory.servers[3].push_back(untried.server());
-    std::string failure;
-    EXPECT_EQ(started, printed([&] { checks::checkSmtpRelay(config); }, failure));
-    EXPECT_EQ("SMTP server not ready", failure);
+    config.smtpout.pools["DEFAULT"].factory.servers[3].push_back(after.server());
+    bool passed = true;
+    EXPECT_EQ(greeting.line(2, "Failed: SMTP server not ready") + after.line(3, "OK"),
+              printed([&] { passed = checks::checkSmtpRelay(config); }));
+    EXPECT_FALSE(passed);
 
     Config unresolvable;
     unresolvable.smtpout.pools["DEFAULT"].factory.servers[0].push_back(net::HostPort(UNRESOLVABLE, 25));
-    unresolvable.smtpout.pools["DEFAULT"].factory.servers[1].push_back(untried.server());
-    EXPECT_EQ(UNRESOLVABLE + ":25 prio 0\t", printed([&] { checks::checkSmtpRelay(unresolvable); }, failure));
-    EXPECT_NE("", failure);
-    EXPECT_TRUE(untried.helos().empty()) << "the relays after it are not tried";
+    unresolvable.smtpout.pools["DEFAULT"].factory.servers[1].push_back(after.server());
+    passed = true;
+    const std::string text = printed([&] { passed = checks::checkSmtpRelay(unresolvable); });
+    EXPECT_FALSE(passed);
+    const std::string started = UNRESOLVABLE + ":25 prio 0\tFailed: ";
+    ASSERT_EQ(0u, text.find(started)) << text;
+    const std::size_t end = text.find('\n');
+    EXPECT_GT(end, started.size()) << "the cause is named";
+    EXPECT_EQ(after.line(1, "OK"), text.substr(end + 1));
 }
 
 TEST(CheckTls, CertificateAndKeyFiles)
@@ -155,15 +192,48 @@ TEST(CheckTls, CertificateAndKeyFiles)
     if (!pki.ok())
         GTEST_SKIP() << pki.failure();
     const std::string certificate = "Certificate: " + pki.serverCertificate() + "\n";
-    const std::string key = "Private Key: " + pki.serverKey() + "\n";
-    EXPECT_EQ(certificate + key + "OK\n",
-              run({"--test-tls", "-w", "/w", "-e", "h:1", "-C", pki.serverCertificate(), "-K", pki.serverKey()}));
-    EXPECT_EQ(certificate + "Private Key: " + pki.foreignKey() + "\nFailed\n",
-              run({"--test-tls", "-w", "/w", "-e", "h:1", "-C", pki.serverCertificate(), "-K", pki.foreignKey()}));
-    EXPECT_EQ(certificate + "OK\n", run({"--test-tls", "-w", "/w", "-e", "h:1", "-C", pki.serverCertificate()}));
-    EXPECT_EQ("Certificate: " + pki.path("missing.pem") + "\nFailed\n",
-              run({"--test-tls", "-w", "/w", "-e", "h:1", "-C", pki.path("missing.pem")}));
-    EXPECT_EQ("No certificate file.\n", run({"--test-tls", "-w", "/w", "-e", "h:1", "-K", pki.serverKey()}));
+    const std::string randomKey = pki.path("random.key");
+    {
+        std::ofstream out(randomKey, std::ios::binary);
+        std::mt19937 random(7);
+        for (int i = 0; i < 1024; ++i)
+            out.put(static_cast<char>(random()));
+    }
+    // A directory opens but cannot be read: unreadable whoever runs the test.
+    const std::string unreadable = pki.hashedDirectory();
+    const std::vector<std::string> common{"--test-tls", "-w", "/w", "-e", "h:1"};
+    struct Case {
+        std::vector<std::string> files;
+        std::string printed;
+        bool failed;
+    };
+    const Case cases[] = {
+        {{"-C", pki.serverCertificate(), "-K", pki.serverKey()},
+         certificate + "Private Key: " + pki.serverKey() + "\nOK\n",
+         false},
+        {{"-C", pki.serverCertificate()}, certificate + "OK\n", false},
+        {{"-C", pki.serverCertificate(), "-K", pki.foreignKey()},
+         certificate + "Private Key: " + pki.foreignKey() + "\nFailed\n",
+         true},
+        {{"-C", pki.serverCertificate(), "-K", randomKey},
+         certificate + "Private Key: " + randomKey + "\nFailed\n",
+         true},
+        {{"-C", pki.serverCertificate(), "-K", unreadable},
+         certificate + "Private Key: " + unreadable + "\nFailed\n",
+         true},
+        {{"-C", pki.path("missing.pem")}, "Certificate: " + pki.path("missing.pem") + "\nFailed\n", true},
+        {{"-C", randomKey, "-K", pki.serverKey()},
+         "Certificate: " + randomKey + "\nPrivate Key: " + pki.serverKey() + "\nFailed\n",
+         true},
+        {{"-K", pki.serverKey()}, "No certificate file.\n", false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = common;
+        args.insert(args.end(), c.files.begin(), c.files.end());
+        const Outcome outcome = outcomeOf(args);
+        EXPECT_EQ(c.printed, outcome.printed);
+        EXPECT_EQ(c.failed, outcome.failed) << c.printed;
+    }
 }
 
 TEST(CheckSvdb, OneLinePerServer)
@@ -180,21 +250,25 @@ TEST(CheckSvdb, OneLinePerServer)
     static_cast<svproto::SvdbClientConfig&>(config.svdb) = TestKeys::instance().clientConfig();
     config.sdk.addSvdb(net::HostPort("127.0.0.1", up.port()), 1);
     config.sdk.addSvdb(net::HostPort("127.0.0.1", down.port()), 0);
+    bool passed = true;
     EXPECT_EQ("127.0.0.1:" + std::to_string(down.port()) + " prio 0\tFailed\n127.0.0.1:" + std::to_string(up.port()) +
                   " prio 1\tOK\n",
-              printed([&] { checks::checkSvdb(config); }));
+              printed([&] { passed = checks::checkSvdb(config); }));
+    EXPECT_FALSE(passed);
 }
 
-TEST(CheckSvdb, TheOptionEndsTheRunWhateverTheServersAnswer)
+TEST(CheckSvdb, TheOptionEndsTheRunAndReportsAFailedServer)
 {
     FakeSvdbServer down;
     START(down);
     down.stop();
     bool runs = true;
+    bool failed = false;
     const std::string text =
-        run({"--test-svdbs", "-w", "/w", "-e", "127.0.0.1:" + std::to_string(down.port())}, &runs);
+        run({"--test-svdbs", "-w", "/w", "-e", "127.0.0.1:" + std::to_string(down.port())}, &runs, &failed);
     EXPECT_FALSE(runs);
     EXPECT_EQ("127.0.0.1:" + std::to_string(down.port()) + " prio 0\tFailed\n", text);
+    EXPECT_TRUE(failed);
 
     // A proxy without a port is refused before any server is tried.
     EXPECT_THROW(run({"--test-svdbs", "-w", "/w", "-e", "127.0.0.1:1", "--socks", "127.0.0.1"}),
@@ -218,7 +292,9 @@ TEST(CheckSvdb, TheKeyFilesOfTheConfigurationOpenTheSession)
                                                                    "  serverkeyfile \"keys/server-public.pem\"\n"
                                                                    "  clientidentity \"installation-7\"\n"
                                                                    "</spamengine>\n");
-    EXPECT_EQ(address + " prio 0\tOK\n", run({"--test-svdbs", "-w", "/w", "-c", withKeys}));
+    const Outcome opened = outcomeOf({"--test-svdbs", "-w", "/w", "-c", withKeys});
+    EXPECT_EQ(address + " prio 0\tOK\n", opened.printed);
+    EXPECT_FALSE(opened.failed);
     const std::vector<std::string> connects = server.lines("CONNECT ");
     ASSERT_EQ(1u, connects.size());
     // "installation-7" in hexadecimal.
@@ -226,7 +302,9 @@ TEST(CheckSvdb, TheKeyFilesOfTheConfigurationOpenTheSession)
         << connects.front();
 
     const std::string keyless = keys.dir().write("keyless.conf", section + "</spamengine>\n");
-    EXPECT_EQ(address + " prio 0\tFailed\n", run({"--test-svdbs", "-w", "/w", "-c", keyless}));
+    const Outcome refused = outcomeOf({"--test-svdbs", "-w", "/w", "-c", keyless});
+    EXPECT_EQ(address + " prio 0\tFailed\n", refused.printed);
+    EXPECT_TRUE(refused.failed);
     EXPECT_EQ(1u, server.lines("CONNECT ").size());
 
     // A key file that is not there ends the start before any check.

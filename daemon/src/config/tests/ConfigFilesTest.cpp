@@ -9,12 +9,14 @@
 #include "libio/IoException.h"
 #include "libnet/IpAddress.h"
 #include "libnet/Netmask.h"
+#include "libnet/SocketAddress.h"
 #include "libssl/Certificate.h"
 #include "libssl/TlsParty.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace tamrix;
 using tamrix::sorvane::config::Config;
@@ -176,6 +178,44 @@ TEST_F(ConfigFilesTest, ReconfigureAfterPrivilegeDropCarriesTheTlsMaterialOver)
     EXPECT_TRUE(trusts(next.policy.certificates.getCertificates("a.example"), pki.fileClient()));
     EXPECT_EQ(1u, previous.smtpout.pools.count("backup"));
     EXPECT_EQ(0u, previous.smtpout.pools.count("fresh"));
+}
+
+// What a reload keeps from the start is named, so that the operator learns
+// a restart is due; the same file under another spelling is no change.
+TEST_F(ConfigFilesTest, AReloadNamesTheChangesOnlyARestartApplies)
+{
+    Config previous = withTlsFiles();
+    previous.daemon.userId.user = "mail";
+    previous.smtpin.tls.Certificate = io::Path(pki.serverCertificate());
+    previous.smtpin.tls.PrivateKey = io::Path(pki.serverKey());
+    previous.startup();
+
+    Config same = withTlsFiles();
+    same.smtpin.tls.Certificate = io::Path(pki.path("hashed/../server.pem"));
+    same.smtpin.tls.PrivateKey = io::Path(pki.serverKey());
+    same.smtpout.pools["backup"].trustedCertificates = io::Path(pki.path("./a-ca.pem"));
+    same.smtpin.listenAddresses.insert(net::SocketAddress(net::IpAddress::ANY, 25));
+    same.reconfigure(previous);
+    EXPECT_EQ(std::vector<std::string>(), same.unappliedChanges);
+
+    Config changed = withTlsFiles();
+    changed.smtpin.tls.Certificate = io::Path(pki.fileClient());
+    changed.smtpout.pools["backup"].trustedCertificates = io::Path(pki.hashedDirectory());
+    changed.smtpin.listenAddresses.insert(net::SocketAddress(net::IpAddress::LOCALHOST, 2525));
+    changed.reconfigure(previous);
+    EXPECT_EQ((std::vector<std::string>{"<tls> Certificate", "<tls> PrivateKey",
+                                        "<smtprelay> TrustedCertificate of pool backup",
+                                        "<smtpserver> ListenAddress"}),
+              changed.unappliedChanges);
+
+    // Files read again take effect; the listening sockets never change.
+    Config privileged = withTlsFiles();
+    privileged.startup();
+    Config reread = withTlsFiles();
+    reread.smtpin.tls.Certificate = io::Path(pki.serverCertificate());
+    reread.smtpin.listenAddresses.insert(net::SocketAddress(net::IpAddress::LOCALHOST, 2525));
+    reread.reconfigure(privileged);
+    EXPECT_EQ(std::vector<std::string>{"<smtpserver> ListenAddress"}, reread.unappliedChanges);
 }
 
 TEST_F(ConfigFilesTest, NewPoolWithCertificatesNeedsAlwaysReload)

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace tamrix;
 using tamrix::sorvane::config::Config;
@@ -117,6 +118,22 @@ TEST_F(SvdbKeyFilesTest, CarryOverKeepsTheStartupKeys)
     next.reconfigure(previous);
     expectKeys(next);
     EXPECT_EQ(keys.clientKeyFile(), next.svdbKeyFiles.client.value().toString());
+
+    EXPECT_EQ((std::vector<std::string>{"<spamengine> ClientKeyFile", "<spamengine> ServerKeyFile"}),
+              next.unappliedChanges);
+
+    // Below a changed root the reload names the same files by their paths
+    // inside it.
+    Config rooted;
+    rooted.daemon.chrootDirectory = io::Path(keys.dir().path());
+    nameKeys(rooted, "keys/client.pem", "keys/server-public.pem");
+    rooted.startup();
+    Config inside;
+    inside.svdbKeyFiles.client = io::Path("/keys/client.pem");
+    inside.svdbKeyFiles.server = io::Path("/keys/../keys/server-public.pem");
+    inside.reconfigure(rooted);
+    EXPECT_EQ(std::vector<std::string>(), inside.unappliedChanges);
+    expectKeys(inside);
 
     Config keyless;
     keyless.daemon.userId.user = "mail";

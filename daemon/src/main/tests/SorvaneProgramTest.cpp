@@ -19,6 +19,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -154,6 +157,40 @@ TEST_F(ProgramTest, FileErrorExitsOneWithoutHint)
     std::string output;
     EXPECT_EQ(runProgram({"-c", configFile}, output), 1);
     EXPECT_EQ(output, "bad directive `nonsense', in '" + configFile + "' line 1\n");
+}
+
+// A script that runs a check relies on the exit status: a server the check
+// found failing makes it 1, with the server's whole line on the output.
+TEST_F(ProgramTest, CheckThatFindsAFailureExitsOne)
+{
+    // Bound but not listening: connections are refused, and nobody else
+    // can take the port meanwhile.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(0, ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address));
+    ASSERT_EQ(0, ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length));
+    const std::string refusing = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+    std::string output;
+    EXPECT_EQ(runProgram({"--test-svdbs", "-c", configFile, "-w", directory, "-e", refusing}, output), 1);
+    EXPECT_EQ(output, refusing + " prio 0\tFailed\n");
+    EXPECT_EQ(runProgram({"--test-config", "-c", configFile, "-w", directory, "-e", refusing}, output), 0);
+    EXPECT_EQ(output, "The configuration is valid.\n");
+    ::close(fd);
+}
+
+// What the configuration lacks is mended in the file: the error names it,
+// an empty one too.
+TEST_F(ProgramTest, InvalidConfigurationNamesTheFile)
+{
+    writeFile(configFile, "");
+    std::string output;
+    EXPECT_EQ(runProgram({"-c", configFile, "-w", directory}, output), 1);
+    EXPECT_EQ(output, "Invalid configuration: missing Svdb server, in '" + configFile + "'\n");
 }
 
 TEST_F(ProgramTest, DaemonReloadsKeepsServingOnABadFileAndStopsOnTerm)

@@ -122,7 +122,8 @@ TEST(SectionReaders, Failures)
     const sdkpp::nofilter_section_shim local(nofilter);
     EXPECT_EQ("Server: IP address or host name expected", readerFailure(spamengine, "<spamengine>\nserver\t:1\n</spamengine>\n"));
     EXPECT_EQ("unknown command  `threads'", readerFailure(spamengine, "<spamengine>\nthreads 2\n</spamengine>\n"));
-    EXPECT_EQ("unknown section  `nofilter'", readerFailure(spamengine, "<spamengine>\n<nofilter>\n</spamengine>\n"));
+    EXPECT_EQ("unknown section  `nofilter' inside <spamengine> opened at line 1",
+              readerFailure(spamengine, "<spamengine>\n<nofilter>\n</spamengine>\n"));
     EXPECT_EQ("EnableGtube: boolean expected", readerFailure(spamengine, "<spamengine>\nenablegtube 2\n</spamengine>\n"));
     EXPECT_EQ("refused: Antivir port must not be 0.",
               readerFailure(spamengine, "<spamengine>\n<antivir>\nport 0\n</antivir>\n</spamengine>\n"));
@@ -130,7 +131,7 @@ TEST(SectionReaders, Failures)
               readerFailure(spamengine, "<spamengine>\n<antivir>\nserver x\n</antivir>\n</spamengine>\n"));
     EXPECT_EQ("MaxReceivedHeaders: Number overflow",
               readerFailure(local, "<nofilter>\nmaxreceivedheaders 4294967296\n</nofilter>\n"));
-    EXPECT_EQ("keyword expected", readerFailure(local, "<nofilter>\nenable yes\n"));
+    EXPECT_EQ("<nofilter> opened at line 1 is not closed", readerFailure(local, "<nofilter>\nenable yes\n"));
 }
 
 TEST(SectionReaders, IdentityMailingIdKeyAndEmptyExtensionEntries)

@@ -98,9 +98,16 @@ TEST(ConfigRoot, ErrorsNameTheFileAndLine)
     EXPECT_EQ("bad directive `smtpserver', in 'sorvane.conf' line 1", rootFailure("smtpserver\n"));
     EXPECT_EQ("unknown command  `workdir', in 'sorvane.conf' line 2",
               rootFailure("<general>\nworkdir \"/x\"\n</general>\n"));
-    EXPECT_EQ("unknown section  `inner', in 'sorvane.conf' line 2",
+    EXPECT_EQ("unknown section  `inner' inside <general> opened at line 1, in 'sorvane.conf' line 2",
               rootFailure("<general>\n<inner>\n</inner>\n</general>\n"));
     EXPECT_EQ("UserId: user ID expected, in 'sorvane.conf' line 2", rootFailure("<general>\nuserid *\n</general>\n"));
+    // A forgotten closing tag shows only at the next section: the error
+    // points back at the section still open.
+    EXPECT_EQ("unknown section  `smtprelay' inside <smtpserver> opened at line 3, in 'sorvane.conf' line 6",
+              rootFailure("# gateway\n\n<smtpserver>\n  listenaddress 127.0.0.1:25\n\n<smtprelay>\n"
+                          "  server 127.0.0.1:26\n</smtprelay>\n"));
+    EXPECT_EQ("<smtpserver> opened at line 2 is not closed, in 'sorvane.conf' line 5",
+              rootFailure("\n<smtpserver>\n  listenaddress 127.0.0.1:25\n# the end\n"));
     Config config;
     EXPECT_EQ("bad directive `<x>', in '-' line 1", readRoot(config, "<x>\n", "-"));
 }

@@ -106,7 +106,8 @@ TEST(VelocitorGrammar, PositionedErrors)
         {"<velocitor>\n\nquery 1 on\n</velocitor>\n", "Query: Velocitor query type, in 'v.conf' line 3"},
         {"<velocitor>\nquery -x on\n</velocitor>\n", "Query: Velocitor query expected, in 'v.conf' line 2"},
         {"<velocitor>\nmaxpoolsize many\n</velocitor>\n", "MaxPoolSize: Number expected, in 'v.conf' line 2"},
-        {"<velocitor>\n<servers>\n</servers>\n</velocitor>\n", "unknown section  `servers', in 'v.conf' line 2"},
+        {"<velocitor>\n<servers>\n</servers>\n</velocitor>\n",
+         "unknown section  `servers' inside <velocitor> opened at line 1, in 'v.conf' line 2"},
         {"<velocitor>\nenable yes\n</velocitor>\n", "unknown command  `enable', in 'v.conf' line 2"},
     };
     for (const shim_table::Case& c : cases) {
