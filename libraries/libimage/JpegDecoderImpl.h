@@ -8,8 +8,7 @@
 // image counted in: libjpeg gets what the image leaves of it (a progressive
 // image needs its whole coefficient buffer, twice the output image for a
 // gray one; beyond the limit the run fails before that buffer is taken),
-// and
-// at most MAX_JPEG_SCANS scans are read, since each scan of a progressive
+// and at most MAX_JPEG_SCANS scans are read, since each scan of a progressive
 // image walks the whole coefficient buffer again: some 10 ms for the two
 // million blocks the memory limit allows, even for a scan of ten bytes.
 // Encoders write about ten scans.
