@@ -2,8 +2,8 @@
 // input is read as a stored revision and pattern list. Parse failures are
 // expected; a list that was read must store and read back to the same
 // bytes, and the patterns, however odd, must build an extractor set (the
-// ones that do not compile left out) that searches a text without
-// throwing.
+// ones that do not compile or whose replacement is bad left out) that
+// searches a text without throwing.
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
 #include "libio/MemoryDevice.h"

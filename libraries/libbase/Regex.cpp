@@ -350,6 +350,15 @@ uint32_t Regex::replace(std::string& subject, const std::string& substitution,
     return count;
 }
 
+void Regex::checkSubstitution(const std::string& substitution) const
+{
+    // One entry per group, none of them used: only the substitution's own
+    // form is checked.
+    const Matches groups(m_impl.empty() ? 1 : static_cast<size_t>(m_impl->captures) + 1);
+    std::string expanded;
+    appendExpand(expanded, substitution, "", 0, groups);
+}
+
 std::string Regex::escape(const std::string& text)
 {
     if (text.empty())

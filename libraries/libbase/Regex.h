@@ -126,6 +126,11 @@ public:
     // replacements; on failure the subject is unchanged.
     uint32_t replace(std::string& subject, const std::string& substitution,
                      RegexReplaceMode mode) const;
+    // Throws InvalidSubstitutionPattern, as replace would on its first
+    // match, for a substitution that names a group this pattern lacks or
+    // holds an escape other than \0 to \9 and \\: a substitution that comes
+    // from outside is checked once, not found out at some later match.
+    void checkSubstitution(const std::string& substitution) const;
 
     // A pattern that matches the text literally.
     static std::string escape(const std::string& text);

@@ -33,22 +33,25 @@ bool GifDecoder::isGifStream(const unsigned char* data, unsigned long size)
            (std::memcmp(data, "GIF87a", GIF_SIGNATURE_SIZE) == 0 || std::memcmp(data, "GIF89a", GIF_SIGNATURE_SIZE) == 0);
 }
 
-GifDecoder* GifDecoder::getDecoder(ImageErrorHandler& handler, const unsigned char* gifStream, unsigned long gifSize)
+GifDecoder* GifDecoder::getDecoder(ImageErrorHandler& handler, const unsigned char* gifStream, unsigned long gifSize,
+                                   std::uint64_t maxPixels)
 {
     TAMRIX_ASSERT(gifStream && gifSize);
     if (!isGifStream(gifStream, gifSize)) {
         TAMRIX_IMAGE_REPORT(handler, ERR_HEADER, TYPE_FATAL, "not a GIF file");
         return nullptr;
     }
-    base::UniquePtr<GifDecoder> decoder(new GifDecoder(handler, gifStream, gifSize));
+    base::UniquePtr<GifDecoder> decoder(new GifDecoder(handler, gifStream, gifSize, maxPixels));
     if (!decoder->parse() || !decoder->checkIntegrity())
         return nullptr;
     return decoder.release();
 }
 
-GifDecoder::GifDecoder(ImageErrorHandler& handler, const unsigned char* data, unsigned long size)
+GifDecoder::GifDecoder(ImageErrorHandler& handler, const unsigned char* data, unsigned long size,
+                       std::uint64_t maxPixels)
     : m_handler(handler), m_gifDataStream(data), m_end(data + size), m_curPtr(data), m_globalColorTable(nullptr),
-      m_globalColorTableSize(0), m_framesParsed(0), m_currentPage(0), m_pageTried(false), m_decodedPixels(0)
+      m_globalColorTableSize(0), m_framesParsed(0), m_currentPage(0), m_pageTried(false),
+      m_maxPixels(maxPixels < MAX_DECODED_PIXELS ? maxPixels : MAX_DECODED_PIXELS), m_decodedPixels(0)
 {
 }
 
@@ -293,12 +296,8 @@ IndexedImage* GifDecoder::getFrame(unsigned int frameNr)
     const FrameDetails& frame = m_framesDetails[frameNr];
     TAMRIX_ASSERT(frame.imageData);
 
-    const std::uint64_t pixels = static_cast<std::uint64_t>(frame.width) * static_cast<std::uint64_t>(frame.height);
-    if (frame.width <= Image::MAX_WIDTH && frame.height <= Image::MAX_HEIGHT &&
-        pixels > MAX_DECODED_PIXELS - m_decodedPixels) {
-        TAMRIX_IMAGE_REPORT(m_handler, ERR_TOO_LARGE_DIMENSIONS, TYPE_ERROR);
+    if (!pageFits(m_handler, frame.width, frame.height, m_maxPixels - m_decodedPixels))
         return nullptr;
-    }
     base::UniquePtr<ColorMap> colorMap(new ColorMap(0));
     if (frame.hasLocalColorTable)
         colorMap->fromBuffer(frame.localColorTable, frame.localColorTableSize, ColorMap::BYTE_0, ColorMap::BYTE_1,
@@ -311,7 +310,7 @@ IndexedImage* GifDecoder::getFrame(unsigned int frameNr)
     if (!image.get())
         return nullptr;
     colorMap.release();
-    m_decodedPixels += pixels;
+    m_decodedPixels += static_cast<std::uint64_t>(frame.width) * static_cast<std::uint64_t>(frame.height);
 
     const unsigned char* limit = frameNr + 1 < m_framesDetails.size() ? m_framesDetails[frameNr + 1].imageData : m_end;
     LzwDecoder lzw;

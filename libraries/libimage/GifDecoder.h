@@ -6,8 +6,9 @@
 // disposal play no part. Frames read before damage stay usable.
 //
 // Limits: no frame over Image::MAX_WIDTH x MAX_HEIGHT, and at most
-// MAX_DECODED_PIXELS over all frames, each checked from the descriptor
-// before its pixels are allocated; a frame past the budget has no image.
+// MAX_DECODED_PIXELS (or the caller's lower maxPixels) over all frames,
+// each checked from the descriptor before its pixels are allocated; a
+// frame past the budget has no image.
 #pragma once
 
 #include "libbase/UniquePtr.h"
@@ -39,7 +40,8 @@ public:
     static bool isGifStream(const unsigned char* data, unsigned long size);
     // Null after a report: no signature ("not a GIF file"), a cut screen
     // descriptor, no complete frame, no colour table or a zero screen.
-    static GifDecoder* getDecoder(ImageErrorHandler& handler, const unsigned char* gifStream, unsigned long gifSize);
+    static GifDecoder* getDecoder(ImageErrorHandler& handler, const unsigned char* gifStream, unsigned long gifSize,
+                                  std::uint64_t maxPixels = MAX_DECODED_PIXELS);
 
     ~GifDecoder() override;
 
@@ -54,7 +56,7 @@ public:
     IndexedImage* getFrame(unsigned int frameNr);
 
 private:
-    GifDecoder(ImageErrorHandler& handler, const unsigned char* data, unsigned long size);
+    GifDecoder(ImageErrorHandler& handler, const unsigned char* data, unsigned long size, std::uint64_t maxPixels);
 
     bool parse();
     bool parseHeader();
@@ -82,6 +84,7 @@ private:
     base::UniquePtr<IndexedImage> m_image;
     // The current page's decoding was tried; a failed one is not retried.
     bool m_pageTried;
+    const std::uint64_t m_maxPixels;
     std::uint64_t m_decodedPixels;
 };
 

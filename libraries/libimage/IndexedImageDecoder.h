@@ -11,9 +11,11 @@
 //
 // Limits, so that a crafted file costs bounded memory and time: no page
 // over Image::MAX_WIDTH x MAX_HEIGHT, and at most MAX_DECODED_PIXELS
-// decoded over all pages of one stream, each page checked against the rest
-// of that budget from its header before any allocation. Problems go to the
-// ImageErrorHandler; nothing here throws on bad input.
+// decoded over all pages of one stream (or fewer, when the caller has a
+// budget of its own over several streams), each page checked against the
+// rest of that budget from its header before any allocation; a page past
+// it has no image. Problems go to the ImageErrorHandler; nothing here
+// throws on bad input.
 #pragma once
 
 #include "libbase/Virtual.h"
@@ -35,8 +37,9 @@ public:
     static constexpr std::uint64_t MAX_DECODED_PIXELS = 100000000;
 
     // Null for data of no known format (no report) or a header the chosen
-    // decoder rejects (reported).
-    static IndexedImageDecoder* getDecoder(ImageErrorHandler& handler, const unsigned char* data, unsigned long size);
+    // decoder rejects (reported). maxPixels lowers MAX_DECODED_PIXELS.
+    static IndexedImageDecoder* getDecoder(ImageErrorHandler& handler, const unsigned char* data, unsigned long size,
+                                           std::uint64_t maxPixels = MAX_DECODED_PIXELS);
     static void releaseDecoder(IndexedImageDecoder* decoder);
 
     virtual ImageType getImageType() const = 0;
@@ -46,6 +49,12 @@ public:
     // The current page's image, decoded on the first call; null when it
     // cannot be made.
     virtual IndexedImage* getImage() = 0;
+
+protected:
+    // False, after an ERR_TOO_LARGE_DIMENSIONS / TYPE_ERROR report, when a
+    // page within Image::MAX_WIDTH x MAX_HEIGHT has more pixels than are
+    // left; a larger page is left to the image's own check.
+    static bool pageFits(ImageErrorHandler& handler, std::int64_t width, std::int64_t height, std::uint64_t left);
 };
 
 } // namespace image

@@ -16,7 +16,7 @@ bool JpegDecoder::isJpegStream(const unsigned char* data, unsigned long size)
 }
 
 JpegDecoder* JpegDecoder::getDecoder(ImageErrorHandler& handler, const unsigned char* jpegStream,
-                                     unsigned long jpegSize, long maxMemory)
+                                     unsigned long jpegSize, long maxMemory, std::uint64_t maxPixels)
 {
     TAMRIX_ASSERT(jpegStream && jpegSize);
     if (!isJpegStream(jpegStream, jpegSize)) {
@@ -30,11 +30,11 @@ JpegDecoder* JpegDecoder::getDecoder(ImageErrorHandler& handler, const unsigned 
         return nullptr;
     // The allocation precedes the argument, so release() runs only once the
     // memory is there; the constructor's own holder frees it on failure.
-    return new JpegDecoder(handler, impl.release());
+    return new JpegDecoder(handler, impl.release(), maxPixels);
 }
 
-JpegDecoder::JpegDecoder(ImageErrorHandler& handler, JpegDecoderImpl* impl)
-    : m_handler(handler), m_impl(impl), m_decoded(false)
+JpegDecoder::JpegDecoder(ImageErrorHandler& handler, JpegDecoderImpl* impl, std::uint64_t maxPixels)
+    : m_handler(handler), m_impl(impl), m_decoded(false), m_maxPixels(maxPixels)
 {
 }
 
@@ -66,7 +66,10 @@ IndexedImage* JpegDecoder::decodeImage()
 {
     TAMRIX_ASSERT(m_impl.get() && !m_decoded);
     m_decoded = true;
-    if (m_impl->getImageInfo().isGrayscale) {
+    const ImageInfo& info = m_impl->getImageInfo();
+    if (!pageFits(m_handler, info.width, info.height, m_maxPixels))
+        return nullptr;
+    if (info.isGrayscale) {
         JpegGrayscaleProcessor processor(m_handler);
         m_impl->decode(processor);
         return processor.getImage();

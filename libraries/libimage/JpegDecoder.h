@@ -15,8 +15,10 @@ class JpegDecoder : public IndexedImageDecoder {
 public:
     static bool isJpegStream(const unsigned char* data, unsigned long size);
     // Null after a report: no JPEG magic ("no JPEG magic") or no header.
+    // A page of more than maxPixels has no image.
     static JpegDecoder* getDecoder(ImageErrorHandler& handler, const unsigned char* jpegStream, unsigned long jpegSize,
-                                   long maxMemory = JpegDecoderImpl::MAX_JPEG_MEMORY);
+                                   long maxMemory = JpegDecoderImpl::MAX_JPEG_MEMORY,
+                                   std::uint64_t maxPixels = MAX_DECODED_PIXELS);
 
     ~JpegDecoder() override;
 
@@ -27,13 +29,14 @@ public:
     IndexedImage* getImage() override;
 
 private:
-    JpegDecoder(ImageErrorHandler& handler, JpegDecoderImpl* impl);
+    JpegDecoder(ImageErrorHandler& handler, JpegDecoderImpl* impl, std::uint64_t maxPixels);
     IndexedImage* decodeImage();
 
     ImageErrorHandler& m_handler;
     base::UniquePtr<JpegDecoderImpl> m_impl;
     base::UniquePtr<IndexedImage> m_image;
     bool m_decoded;
+    const std::uint64_t m_maxPixels;
 };
 
 } // namespace image

@@ -107,14 +107,15 @@ JpegDecoderImpl* JpegDecoderImpl::getDecoder(ImageErrorHandler& handler, const u
                                              unsigned long jpegSize, long maxMemory)
 {
     TAMRIX_ASSERT(jpegDataStream && jpegSize);
-    base::UniquePtr<JpegDecoderImpl> impl(new JpegDecoderImpl(handler, jpegDataStream, jpegSize));
-    if (!impl->init(maxMemory))
+    base::UniquePtr<JpegDecoderImpl> impl(new JpegDecoderImpl(handler, jpegDataStream, jpegSize, maxMemory));
+    if (!impl->init())
         return nullptr;
     return impl.release();
 }
 
-JpegDecoderImpl::JpegDecoderImpl(ImageErrorHandler& handler, const unsigned char* data, unsigned long size)
-    : m_handler(handler), m_data(data), m_size(size), m_created(false)
+JpegDecoderImpl::JpegDecoderImpl(ImageErrorHandler& handler, const unsigned char* data, unsigned long size,
+                                 long maxMemory)
+    : m_handler(handler), m_data(data), m_size(size), m_maxMemory(maxMemory), m_created(false)
 {
     std::memset(&m_cinfo, 0, sizeof m_cinfo);
     std::memset(&m_error, 0, sizeof m_error);
@@ -128,7 +129,7 @@ JpegDecoderImpl::~JpegDecoderImpl()
         jpeg_destroy_decompress(&m_cinfo);
 }
 
-bool JpegDecoderImpl::init(long maxMemory)
+bool JpegDecoderImpl::init()
 {
     // The error manager comes first: creation itself may fail.
     m_cinfo.err = jpeg_std_error(&m_error.pub);
@@ -139,7 +140,7 @@ bool JpegDecoderImpl::init(long maxMemory)
         return false;
     jpeg_create_decompress(&m_cinfo);
     m_created = true;
-    m_cinfo.mem->max_memory_to_use = maxMemory;
+    m_cinfo.mem->max_memory_to_use = m_maxMemory;
 
     m_source.pub.init_source = jpegInitSource;
     m_source.pub.fill_input_buffer = jpegFillInputBuffer;
@@ -173,6 +174,14 @@ bool JpegDecoderImpl::decode(JpegProcessor& processor)
 {
     if (setjmp(m_error.jump))
         return false;
+    // Every processor's output is one byte a pixel of the full size.
+    const std::uint64_t imageBytes =
+        static_cast<std::uint64_t>(m_cinfo.image_width) * static_cast<std::uint64_t>(m_cinfo.image_height);
+    if (imageBytes >= static_cast<std::uint64_t>(m_maxMemory)) {
+        TAMRIX_IMAGE_REPORT(m_handler, ERR_OUT_OF_MEMORY, TYPE_FATAL, "image over the memory limit");
+        return false;
+    }
+    m_cinfo.mem->max_memory_to_use = m_maxMemory - static_cast<long>(imageBytes);
     if (!processor.setDecompressParams(&m_cinfo))
         return false;
     jpeg_start_decompress(&m_cinfo);

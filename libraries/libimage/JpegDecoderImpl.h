@@ -4,9 +4,11 @@
 // which then fail; no exception crosses libjpeg, and no frame that the jump
 // leaves holds an object with a destructor.
 //
-// Limits: libjpeg may use at most MAX_JPEG_MEMORY (a progressive image
-// needs its whole coefficient buffer; beyond the limit the run fails), and
-// at most MAX_JPEG_SCANS scans are read, since each scan of a progressive
+// Limits: one image's decoding takes at most MAX_JPEG_MEMORY, the output
+// image counted in: libjpeg gets what the image leaves of it (a progressive
+// image needs its whole coefficient buffer, twice the output image for a
+// gray one; beyond the limit the run fails before that buffer is taken),
+// and at most MAX_JPEG_SCANS scans are read, since each scan of a progressive
 // image walks the whole coefficient buffer again: some 10 ms for the two
 // million blocks the memory limit allows, even for a scan of ten bytes.
 // Encoders write about ten scans.
@@ -61,12 +63,13 @@ public:
     };
 
 private:
-    JpegDecoderImpl(ImageErrorHandler& handler, const unsigned char* data, unsigned long size);
-    bool init(long maxMemory);
+    JpegDecoderImpl(ImageErrorHandler& handler, const unsigned char* data, unsigned long size, long maxMemory);
+    bool init();
 
     ImageErrorHandler& m_handler;
     const unsigned char* m_data;
     unsigned long m_size;
+    const long m_maxMemory;
     jpeg_decompress_struct m_cinfo;
     ErrorManager m_error;
     SourceManager m_source;

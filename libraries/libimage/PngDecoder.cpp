@@ -15,7 +15,8 @@ bool PngDecoder::isPngStream(const unsigned char* data, unsigned long size)
     return PngDecoderImpl::isPngStream(data, size);
 }
 
-PngDecoder* PngDecoder::getDecoder(ImageErrorHandler& handler, const unsigned char* pngStream, unsigned long pngSize)
+PngDecoder* PngDecoder::getDecoder(ImageErrorHandler& handler, const unsigned char* pngStream, unsigned long pngSize,
+                                   std::uint64_t maxPixels)
 {
     TAMRIX_ASSERT(pngStream && pngSize);
     if (!isPngStream(pngStream, pngSize))
@@ -27,11 +28,11 @@ PngDecoder* PngDecoder::getDecoder(ImageErrorHandler& handler, const unsigned ch
         return nullptr;
     // The allocation precedes the argument, so release() runs only once the
     // memory is there; the constructor's own holder frees it on failure.
-    return new PngDecoder(handler, impl.release());
+    return new PngDecoder(handler, impl.release(), maxPixels);
 }
 
-PngDecoder::PngDecoder(ImageErrorHandler& handler, PngDecoderImpl* impl)
-    : m_handler(handler), m_impl(impl), m_decoded(false)
+PngDecoder::PngDecoder(ImageErrorHandler& handler, PngDecoderImpl* impl, std::uint64_t maxPixels)
+    : m_handler(handler), m_impl(impl), m_decoded(false), m_maxPixels(maxPixels)
 {
 }
 
@@ -63,6 +64,8 @@ IndexedImage* PngDecoder::decodeImage()
     TAMRIX_ASSERT(m_impl.get() && !m_decoded);
     m_decoded = true;
     const ImageInfo& info = m_impl->getImageInfo();
+    if (!pageFits(m_handler, info.width, info.height, m_maxPixels))
+        return nullptr;
     if (info.isGrayscale) {
         PngGrayscaleProcessor processor(m_handler);
         m_impl->decode(processor);

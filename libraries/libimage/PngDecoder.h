@@ -16,7 +16,9 @@ class PngDecoder : public IndexedImageDecoder {
 public:
     static bool isPngStream(const unsigned char* data, unsigned long size);
     // Null for data without the signature (no report) or a rejected header.
-    static PngDecoder* getDecoder(ImageErrorHandler& handler, const unsigned char* pngStream, unsigned long pngSize);
+    // A page of more than maxPixels has no image.
+    static PngDecoder* getDecoder(ImageErrorHandler& handler, const unsigned char* pngStream, unsigned long pngSize,
+                                  std::uint64_t maxPixels = MAX_DECODED_PIXELS);
 
     ~PngDecoder() override;
 
@@ -27,13 +29,14 @@ public:
     IndexedImage* getImage() override;
 
 private:
-    PngDecoder(ImageErrorHandler& handler, PngDecoderImpl* impl);
+    PngDecoder(ImageErrorHandler& handler, PngDecoderImpl* impl, std::uint64_t maxPixels);
     IndexedImage* decodeImage();
 
     ImageErrorHandler& m_handler;
     base::UniquePtr<PngDecoderImpl> m_impl;
     base::UniquePtr<IndexedImage> m_image;
     bool m_decoded;
+    const std::uint64_t m_maxPixels;
 };
 
 } // namespace image

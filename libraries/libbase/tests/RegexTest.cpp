@@ -209,6 +209,17 @@ TEST(RegexTest, BadSubstitutionLeavesSubjectUnchanged)
     }
 }
 
+TEST(RegexTest, CheckSubstitutionWithoutAMatch)
+{
+    // What replace would refuse at its first match, refused before any.
+    for (const char* bad : {"\\2", "\\9", "\\x", "a\\-b"})
+        EXPECT_THROW(Regex("(\\w)-").checkSubstitution(bad), base::InvalidSubstitutionPattern) << bad;
+    for (const char* good : {"", "\\0\\1", "\\\\", "trailing\\"})
+        EXPECT_NO_THROW(Regex("(\\w)-").checkSubstitution(good)) << good;
+    EXPECT_NO_THROW(Regex().checkSubstitution("\\0"));
+    EXPECT_THROW(Regex().checkSubstitution("\\1"), base::InvalidSubstitutionPattern);
+}
+
 TEST(RegexTest, AppendExpandChecksOffsets)
 {
     std::string out;

@@ -1,7 +1,10 @@
 // A progressive JPEG of a few bytes per scan whose every scan walks the
-// coefficients of the largest page: the scan limit keeps its CPU time
-// bounded, also when the file stays just within it.
+// coefficients of the largest page it may have: the scan limit keeps its
+// CPU time bounded, also when the file stays just within it. And the
+// memory limit of one decoding, which the output image counts in.
+#include "libimage/ImgErr.h"
 #include "libimage/IndexedImage.h"
+#include "libimage/JpegDecoder.h"
 #include "libimage/JpegDecoderImpl.h"
 #include "RecordingHandler.h"
 #include "TestDecoder.h"
@@ -19,7 +22,9 @@ namespace {
 
 // The limit of the hostile suites, for an optimised build.
 const double SCAN_LIMIT_CPU_SECONDS = 5.0;
-const int LARGEST_SIDE = 10000;
+// The largest gray progressive image whose coefficients (two bytes a
+// pixel) and output image (one) fit the memory limit together.
+const int LARGEST_SIDE = 9000;
 
 double threadCpuSeconds()
 {
@@ -47,7 +52,47 @@ std::string emptyScansJpeg(int side, int scans)
     return jpeg + std::string("\xFF\xD9", 2);
 }
 
+int fatalReports(const test::RecordingHandler& handler)
+{
+    int fatal = 0;
+    for (const ImgErr& error : handler.errors())
+        fatal += error.getType() == ImgErr::TYPE_FATAL;
+    return fatal;
+}
+
 } // namespace
+
+TEST(JpegScanLimitTest, TheOutputImageCountsInTheMemoryLimit)
+{
+    // A gray progressive image of side 2000 keeps 8,000,000 bytes of
+    // coefficients and gives a 4,000,000-byte image; one of 10000 claimed
+    // in 140 bytes, 200 MB and 100 MB.
+    struct Case {
+        int side;
+        long maxMemory;
+        int rows;
+    };
+    const Case cases[] = {
+        {2000, 13000000, 2000},
+        {2000, 10000000, 0},
+        {2000, 4000000, 0},
+        {10000, JpegDecoderImpl::MAX_JPEG_MEMORY, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        SCOPED_TRACE(c.maxMemory);
+        const std::string jpeg = emptyScansJpeg(c.side, 1);
+        test::RecordingHandler handler;
+        const test::DecoderPtr decoder(
+            JpegDecoder::getDecoder(handler, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(),
+                                    c.maxMemory),
+            IndexedImageDecoder::releaseDecoder);
+        ASSERT_TRUE(decoder);
+        IndexedImage* image = decoder->getImage();
+        EXPECT_EQ(c.rows, image ? image->getNrCorrectScanLines() : 0);
+        EXPECT_EQ(c.rows ? 0 : 1, fatalReports(handler));
+    }
+}
 
 TEST(JpegScanLimitTest, EmptyScansOverTheLargestPageStayWithinTheCpuBound)
 {

@@ -5,6 +5,7 @@
 #include "libconverter/HtmlConverter.h"
 #include "libconverter/ImageConverter.h"
 #include "libconverter/PlainTextConverter.h"
+#include "libsimcode/ImagePixelBudget.h"
 
 namespace tamrix {
 namespace converter {
@@ -17,7 +18,8 @@ ConverterFactory::ConverterFactory(const links::LinkExtractorSet& linkExtractorS
       m_dynamicVariables(dynamicVariables),
       m_memoryManager(memoryManager),
       m_htmlConverterFlag(htmlConverterFlag),
-      m_plainTextConverterFlag(plainTextConverterFlag)
+      m_plainTextConverterFlag(plainTextConverterFlag),
+      m_imagePixels(new simcode::ImagePixelBudget)
 {
 }
 
@@ -34,7 +36,7 @@ ConverterFactory::Converters ConverterFactory::getConverters(const std::string& 
     } else if (type == "text/plain" || type == "multipart/") {
         converters.insert(init(base::make_shared<PlainTextConverter>(m_plainTextConverterFlag)));
     } else if (type == "image/gif" || type == "image/jpeg" || type == "image/jpg" || type == "image/png") {
-        converters.insert(init(base::make_shared<ImageConverter>()));
+        converters.insert(init(base::make_shared<ImageConverter>(*m_imagePixels)));
         converters.insert(init(base::make_shared<BinaryConverter>()));
     } else {
         converters.insert(init(base::make_shared<BinaryConverter>()));

@@ -6,11 +6,14 @@
 // else", which is converted as binary data. Nothing is converted for an
 // empty type, for an encapsulated mail (its part below it is converted) or
 // for the plain-text converter's final buffers. One factory serves one
-// scan; only memory can fail. getConverters is virtual so that a test can
-// put a converter of its own (one that fails, say) beside the real ones.
+// scan, on its thread: the image converters it makes share the pixel
+// budget of that one mail. Only memory can fail. getConverters is virtual
+// so that a test can put a converter of its own (one that fails, say)
+// beside the real ones.
 #pragma once
 
 #include "libbase/SharedPtr.h"
+#include "libbase/UniquePtr.h"
 #include "libbase/Virtual.h"
 
 #include <set>
@@ -24,6 +27,9 @@ namespace sdkbase {
 class DynamicVariableContainer;
 class MemoryManager;
 } // namespace sdkbase
+namespace simcode {
+class ImagePixelBudget;
+} // namespace simcode
 
 namespace converter {
 
@@ -50,6 +56,7 @@ private:
     sdkbase::MemoryManager& m_memoryManager;
     const bool m_htmlConverterFlag;
     const bool m_plainTextConverterFlag;
+    const base::UniquePtr<simcode::ImagePixelBudget> m_imagePixels;
 };
 
 } // namespace converter

@@ -36,7 +36,9 @@ std::string imageSubtype(simcode::ImageFileType type)
 
 } // namespace
 
-ImageConverter::ImageConverter() : Converter(CONVERTER_IMAGE) {}
+ImageConverter::ImageConverter() : Converter(CONVERTER_IMAGE), m_budget(nullptr) {}
+
+ImageConverter::ImageConverter(simcode::ImagePixelBudget& budget) : Converter(CONVERTER_IMAGE), m_budget(&budget) {}
 
 ImageConverter::~ImageConverter() = default;
 
@@ -50,7 +52,8 @@ void ImageConverter::convert(const IoBuffer& ioBuffer, ConverterResult& result) 
                                           variables.get(sdkbase::DYNAMIC_MIN_IMAGE_HEIGHT)};
     try {
         const simcode::ImageSimcodeAlgorithm algorithm(memoryManager(), ioBuffer.buffer(),
-                                                       static_cast<unsigned long>(ioBuffer.bufferSize()), limits);
+                                                       static_cast<unsigned long>(ioBuffer.bufferSize()), limits,
+                                                       m_budget);
         const std::string type = "image";
         const std::string subtype = imageSubtype(algorithm.getImageType());
 

@@ -1,5 +1,7 @@
 #include "libengine/DynamicData.h"
 
+#include "libbase/Binding.h"
+#include "libengine/Logging.h"
 #include "libengine/Updater.h"
 #include "liblinks/LinkExtractorSet.h"
 #include "libqrl/RuleFactory.h"
@@ -28,8 +30,10 @@ bool l_inProgress = false; // guarded by dynamicDataMutex()
 
 const std::string DynamicData::DYNDATA_FILENAME = "dyndata.dat";
 
-DynamicData::DynamicData(DatabaseClient& client, const io::Path& workDirectory, const std::string& cacheKey)
-    : m_updater(new Updater(io::Path(workDirectory).down(DYNDATA_FILENAME), client, cacheKey))
+DynamicData::DynamicData(DatabaseClient& client, const io::Path& workDirectory, const std::string& cacheKey,
+                         const log::Log& log)
+    : m_log(log),
+      m_updater(new Updater(io::Path(workDirectory).down(DYNDATA_FILENAME), client, cacheKey))
 {
     const base::SharedPtr<sdkbase::DynamicVariableContainer> variables =
         base::make_shared<sdkbase::DynamicVariableContainer>(0);
@@ -111,6 +115,8 @@ bool DynamicData::rebuild()
     if (variablesChanged || m_snapshot.linkExtractors->revision() < m_updater->patterns().revision()) {
         m_snapshot.linkExtractors =
             base::make_shared<links::LinkExtractorSet>(m_updater->patterns(), *m_snapshot.variables);
+        for (const std::string& refused : m_snapshot.linkExtractors->refusedPatterns())
+            m_log << (LOG_LINK_PATTERN_REFUSED % base::Binding(log::VAR_MESSAGE, refused));
         replaced = true;
     }
     return replaced;

@@ -9,7 +9,9 @@
 // holders: a second caller returns false at once instead of waiting. The
 // file and network work runs without the lock; the rebuilds run under it.
 // A failed cycle still rebuilds what the updater read before it failed
-// (the cache file of a database that is down is used), then throws.
+// (the cache file of a database that is down is used), then throws. The
+// downloaded link patterns a new extractor set refuses are logged when the
+// set is built, not at every scan.
 #pragma once
 
 #include "libbase/SharedPtr.h"
@@ -17,6 +19,7 @@
 #include "libbase/Timestamp.h"
 #include "libbase/UniquePtr.h"
 #include "libio/Path.h"
+#include "liblog/Log.h"
 
 #include <string>
 
@@ -49,7 +52,8 @@ public:
 
     // Opens the cache file; the first snapshot holds what it read from it
     // (empty objects for a new or damaged file).
-    DynamicData(DatabaseClient& client, const io::Path& workDirectory, const std::string& cacheKey);
+    DynamicData(DatabaseClient& client, const io::Path& workDirectory, const std::string& cacheKey,
+                const log::Log& log);
     ~DynamicData();
     DynamicData(const DynamicData&) = delete;
     DynamicData& operator=(const DynamicData&) = delete;
@@ -69,6 +73,7 @@ private:
     // Replaces the parts whose stores are newer; under the process lock.
     bool rebuild();
 
+    const log::Log m_log;
     base::UniquePtr<Updater> m_updater;
     Data m_snapshot; // guarded by the process-wide lock
 };

@@ -99,7 +99,7 @@ Engine::~Engine() = default;
 
 void Engine::start()
 {
-    m_dynamicData.reset(new DynamicData(*m_client, m_config.workDirectory, m_config.cacheKey));
+    m_dynamicData.reset(new DynamicData(*m_client, m_config.workDirectory, m_config.cacheKey, m_log));
     try {
         m_dynamicData->update(false);
     } catch (...) {

@@ -12,6 +12,8 @@ TAMRIX_LOG_MESSAGE(LOG_UPDATE_FAILED, log::sections::LOG_SECTION_GENERAL, log::l
                    "Dynamic data update failed: %(" + log::VAR_MESSAGE + ")");
 TAMRIX_LOG_MESSAGE(LOG_GTUBE_FAILED, log::sections::LOG_SECTION_GENERAL, log::levels::ERROR,
                    "GTUBE: %(" + log::VAR_MESSAGE + ")");
+TAMRIX_LOG_MESSAGE(LOG_LINK_PATTERN_REFUSED, log::sections::LOG_SECTION_GENERAL, log::levels::WARNING,
+                   "Link pattern refused: %(" + log::VAR_MESSAGE + ")");
 TAMRIX_LOG_MESSAGE(LOG_NESTED_STRUCTURE_IGNORED, log::sections::LOG_SECTION_GENERAL, log::levels::WARNING,
                    "Structure finding of a nested answer ignored: %(" + log::VAR_MESSAGE + ")");
 

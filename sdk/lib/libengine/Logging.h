@@ -11,6 +11,9 @@ namespace engine {
 extern const log::MessageName LOG_UPDATE_FAILED;
 // "GTUBE: <message>"
 extern const log::MessageName LOG_GTUBE_FAILED;
+// "Link pattern refused: <message>": a downloaded link pattern left out of
+// the extractor set, logged once for each set built.
+extern const log::MessageName LOG_LINK_PATTERN_REFUSED;
 // "Structure finding of a nested answer ignored: <message>": the
 // database's answer for one part judged the whole mail's structure.
 extern const log::MessageName LOG_NESTED_STRUCTURE_IGNORED;

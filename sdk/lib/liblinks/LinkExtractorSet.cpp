@@ -41,9 +41,10 @@ void LinkExtractorSet::search(const void* data, unsigned long size, LinkSet& lin
     for (const auto& extractor : m_extractors) {
         try {
             extractor->search(data, size, links);
-        } catch (const base::RegexFailed&) {
-            // A text that trips a regex's match limit costs this extractor
-            // the rest of the buffer, nothing more.
+        } catch (const debug::Exception&) {
+            // A text that trips a regex's match limit, or a downloaded
+            // pattern that fails in a way its build did not find, costs
+            // this extractor the rest of the buffer, nothing more.
         }
     }
 }
@@ -91,8 +92,18 @@ void LinkExtractorSet::addDynamicExtractors(const LinkStore& store,
                                                                    pattern.after, link);
             else
                 continue;
-            for (const svproto::LinkTransform& transform : pattern.transforms)
-                extractor->addCleanup(base::Regex(transform.expression, CASE_SENSITIVE), transform.replacement);
+            for (const svproto::LinkTransform& transform : pattern.transforms) {
+                try {
+                    extractor->addCleanup(base::Regex(transform.expression, CASE_SENSITIVE),
+                                          transform.replacement);
+                } catch (const base::InvalidSubstitutionPattern& e) {
+                    m_refusedPatterns.push_back("link regex \"" + pattern.pattern.substr(0, MAX_REFUSED_TEXT) +
+                                                "\", replacement \"" +
+                                                transform.replacement.substr(0, MAX_REFUSED_TEXT) +
+                                                "\": " + e.message());
+                    throw;
+                }
+            }
             m_extractors.push_back(extractor);
         } catch (const debug::Exception&) {
             // A pattern the database got wrong is left out; the others

@@ -10,16 +10,19 @@
 // without value or default, and with base::InvalidRegexPattern when
 // DYNAMIC_LINKS_TLD_REGEX breaks a built-in regex; a downloaded pattern that
 // fails to build (a regex that does not compile, say) is left out and the
-// following ones are still built. search never fails on a regex library
-// limit: an extractor whose match fails with base::RegexFailed ends its
-// search of that buffer, keeping the links it found, and the later
-// extractors still run, so a crafted text cannot cost the part its links or
-// end the scan.
+// following ones are still built. A pattern left out because a transform's
+// replacement names a group its regex lacks or holds an invalid escape is
+// also listed in refusedPatterns(), for the owner to log once per set.
+// search never fails: an extractor that fails (its match reaches a regex
+// library limit, say) ends its search of that buffer, keeping the links it
+// found, and the later extractors still run, so neither a crafted text nor
+// a bad downloaded pattern can cost the part its links or end the scan.
 #pragma once
 
 #include "libbase/SharedPtr.h"
 #include "liblinks/LinkTextLess.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,8 +59,18 @@ public:
     LinkExtractorSet(const LinkExtractorSet&) = delete;
     LinkExtractorSet& operator=(const LinkExtractorSet&) = delete;
 
-    // Every extractor over the same buffer and set, in list order.
+    // The texts of a refused pattern and its replacement are cut to this
+    // length in refusedPatterns(): both come from outside, up to 8192
+    // bytes each.
+    static constexpr std::size_t MAX_REFUSED_TEXT = 200;
+
+    // Every extractor over the same buffer and set, in list order; never
+    // throws but for memory.
     void search(const void* data, unsigned long size, LinkSet& links) const;
+
+    // One line for each downloaded pattern refused for a bad replacement:
+    // its link regex, the replacement and what is wrong with it.
+    const std::vector<std::string>& refusedPatterns() const { return m_refusedPatterns; }
 
     std::uint32_t revision() const { return m_revision; }
     const std::vector<base::SharedPtr<LinkExtractor>>& extractors() const { return m_extractors; }
@@ -70,6 +83,7 @@ private:
 
     const std::uint32_t m_revision;
     std::vector<base::SharedPtr<LinkExtractor>> m_extractors;
+    std::vector<std::string> m_refusedPatterns;
 };
 
 } // namespace links

@@ -18,6 +18,7 @@ RegexLinkExtractor::~RegexLinkExtractor() = default;
 
 void RegexLinkExtractor::addCleanup(const base::Regex& regex, const std::string& replacement)
 {
+    regex.checkSubstitution(replacement);
     m_cleanups.emplace_back(regex, replacement);
 }
 

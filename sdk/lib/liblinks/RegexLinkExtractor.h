@@ -30,7 +30,10 @@ public:
                        const base::Regex& link);
     ~RegexLinkExtractor() override;
 
-    // Only while the extractor is being built.
+    // Only while the extractor is being built. A replacement that names a
+    // group the regex lacks, or holds an invalid escape, throws
+    // base::InvalidSubstitutionPattern here, so that it never fails a
+    // search.
     void addCleanup(const base::Regex& regex, const std::string& replacement);
 
     void search(const void* data, unsigned long size, LinkSet& links) const override;

@@ -7,6 +7,7 @@
 #include "libimage/IndexedImageDecoder.h"
 #include "libsimcode/ImageDecodeException.h"
 #include "libsimcode/ImageHistogram.h"
+#include "libsimcode/ImagePixelBudget.h"
 #include "libsimcode/ImageSimcodeCalculator.h"
 
 #include <algorithm>
@@ -29,17 +30,20 @@ const int IMAGE_GROUP_SIZE = 10;
 const int IMAGE_MAX_BORDER = 20;
 
 // Feeds the page's non-uniform groups of 10 indexes into the calculator
-// and counts every index into the histogram; the pixels walked.
+// and counts every index into the histogram; the pixels walked. Rows below
+// those the decoder filled hold no data, only the zeros they were made
+// with, and are not walked.
 std::uint64_t walkImagePage(image::IndexedImage& img, ImageHistogram& histogram, ImageSimcodeCalculator& calculator)
 {
     const int w = img.getWidth();
     const int h = img.getHeight();
     const int bx = std::min(w / 20, IMAGE_MAX_BORDER);
     const int by = std::min(h / 20, IMAGE_MAX_BORDER);
+    const int rows = std::min(h - by, img.getNrCorrectScanLines());
     unsigned char group[IMAGE_GROUP_SIZE];
     int filled = 0;
     std::uint64_t walked = 0;
-    for (int y = by; y < h - by; ++y) {
+    for (int y = by; y < rows; ++y) {
         const unsigned char* row = img.getScanline(y);
         for (int x = bx; x < w - bx; ++x) {
             const unsigned char v = row[x];
@@ -112,11 +116,12 @@ std::size_t chooseByDominance(const std::vector<WalkedPage>& pages, int d, int m
 } // namespace
 
 ImageSimcodeAlgorithm::ImageSimcodeAlgorithm(sdkbase::MemoryManager&, const void* data, unsigned long size,
-                                             const ImageDimensions& limits)
-    : m_simBytes(0), m_totalBytes(0)
+                                             const ImageDimensions& limits, ImagePixelBudget* budget)
+    : m_budget(budget), m_simBytes(0), m_totalBytes(0)
 {
     m_decoder.reset(image::IndexedImageDecoder::getDecoder(
-        s_emptyErrHandler, static_cast<const unsigned char*>(data), size));
+        s_emptyErrHandler, static_cast<const unsigned char*>(data), size,
+        budget ? budget->left() : image::IndexedImageDecoder::MAX_DECODED_PIXELS));
     if (!m_decoder.get())
         throw ImageDecodeException(__FILE__, __LINE__);
     const image::ImageInfo* info = m_decoder->getImageInfo();
@@ -166,6 +171,14 @@ std::uint32_t ImageSimcodeAlgorithm::getPageCount() const
     return info ? info->pageCount : 0;
 }
 
+image::IndexedImage* ImageSimcodeAlgorithm::decodedPage()
+{
+    image::IndexedImage* img = m_decoder->getImage();
+    if (img && m_budget)
+        m_budget->spend(static_cast<std::uint64_t>(img->getWidth()) * static_cast<std::uint64_t>(img->getHeight()));
+    return img;
+}
+
 void ImageSimcodeAlgorithm::process()
 {
     const std::uint32_t pages = getPageCount();
@@ -176,7 +189,7 @@ void ImageSimcodeAlgorithm::process()
     int saturation = 1;
     int usedColors = 0;
     if (pages == 1) {
-        image::IndexedImage* img = m_decoder->getImage();
+        image::IndexedImage* img = decodedPage();
         if (!img)
             return;
         walkImagePage(*img, merged, calculator);
@@ -188,7 +201,7 @@ void ImageSimcodeAlgorithm::process()
         int maxUsed = 0;
         std::vector<WalkedPage> walked;
         for (std::uint32_t page = 0; page < pages && page < MAX_PAGES; ++page) {
-            image::IndexedImage* img = m_decoder->getImage();
+            image::IndexedImage* img = decodedPage();
             if (img) {
                 WalkedPage entry;
                 entry.page = page;

@@ -7,8 +7,12 @@
 // Throws ImageDecodeException "Fail to decode the image" for bytes of no
 // known format or an unreadable header. An image outside the dimension
 // limits, or whose single page cannot be decoded, gets no code (all zero)
-// and no exception. Limits: the decoder's pixel budget over all pages, and
-// at most MAX_PAGES pages walked; later pages count as pages without image.
+// and no exception. Only the rows a page's data really filled are walked
+// (a header may claim 10000 x 10000 pixels over a few bytes of data), so
+// an image costs what it holds. Limits: the decoder's pixel budget over
+// all pages, lowered to what is left of the mail's budget when one is
+// given (pages past it have no image), and at most MAX_PAGES pages walked;
+// later pages count as pages without image.
 #pragma once
 
 #include "libbase/UniquePtr.h"
@@ -20,6 +24,7 @@
 
 namespace tamrix {
 namespace image {
+class IndexedImage;
 class IndexedImageDecoder;
 }
 namespace sdkbase {
@@ -27,14 +32,17 @@ class MemoryManager;
 }
 namespace simcode {
 
+class ImagePixelBudget;
+
 class ImageSimcodeAlgorithm {
 public:
     static constexpr unsigned int MAX_PAGES = 1024;
 
     // The scan's memory manager is taken for the converters' uniform
     // calling; the image library's pixels are bounded by its own limits.
+    // The pages decoded are charged to the budget, when there is one.
     ImageSimcodeAlgorithm(sdkbase::MemoryManager& memory, const void* data, unsigned long size,
-                          const ImageDimensions& limits);
+                          const ImageDimensions& limits, ImagePixelBudget* budget = nullptr);
     ~ImageSimcodeAlgorithm();
     ImageSimcodeAlgorithm(const ImageSimcodeAlgorithm&) = delete;
     ImageSimcodeAlgorithm& operator=(const ImageSimcodeAlgorithm&) = delete;
@@ -51,7 +59,10 @@ public:
 
 private:
     void process();
+    // The decoder's current page, charged to the budget.
+    image::IndexedImage* decodedPage();
 
+    ImagePixelBudget* const m_budget;
     base::UniquePtr<image::IndexedImageDecoder> m_decoder;
     sdkbase::Fingerprint m_code;
     std::uint64_t m_simBytes;

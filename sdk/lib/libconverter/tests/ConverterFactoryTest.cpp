@@ -1,8 +1,11 @@
 // The factory's table of content types: every row by its whole, lower-cased
-// text, and fresh, equipped converters on every call.
+// text, fresh, equipped converters on every call, and one pixel budget for
+// the images of the mail a factory serves.
 #include "ConverterKit.h"
 
 #include "libconverter/ConverterFactory.h"
+#include "libsdkbase/QrlVariables.h"
+#include "libsimcode/tests/ImageWriters.h"
 
 #include <gtest/gtest.h>
 
@@ -77,4 +80,38 @@ TEST(ConverterFactoryTest, ConvertersAreFreshAndEquipped)
     // Equipped converters convert at once.
     const base::SharedPtr<const Converter> text = *factory.getConverters("text/plain").begin();
     EXPECT_NO_THROW(kit.convert(*text, "Hello world, see www.example.com"));
+}
+
+TEST(ConverterFactoryTest, TheImagesOfOneFactoryShareOnePixelBudget)
+{
+    // 42 bytes of GIF claiming 10000 x 10000 spend a whole mail's budget:
+    // an ordinary image after it is not decoded, while the same image is
+    // coded for the next mail.
+    const std::string huge("GIF89a\x10\x27\x10\x27\x80\0\0\0\0\0\xFF\xFF\xFF"
+                           "\x2C\0\0\0\0\x10\x27\x10\x27\0\x02\x09\x2C\0\0\0\0\0\0\0\0\0\x3B",
+                           42);
+    simcode::test::Bytes pixels(100 * 100);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<unsigned char>(i * 37 % 251);
+    const simcode::test::Bytes gif = simcode::test::gifImage({simcode::test::GifFrame{100, 100, pixels, {}}});
+    const std::string ordinary(gif.begin(), gif.end());
+
+    converter_test::ConverterKit kit;
+    const ConverterFactory mail(kit.extractors, kit.variables, kit.manager, false, false);
+    const ConverterFactory nextMail(kit.extractors, kit.variables, kit.manager, false, false);
+    const auto imageConverter = [](const ConverterFactory& factory) {
+        for (const base::SharedPtr<const Converter>& converter : factory.getConverters("image/gif"))
+            if (converter->type() == CONVERTER_IMAGE)
+                return converter;
+        return base::SharedPtr<const Converter>();
+    };
+    kit.convert(*imageConverter(mail), huge);
+    const base::UniquePtr<ConverterResult> skipped = kit.convert(*imageConverter(mail), ordinary);
+    EXPECT_EQ(100, converter_test::intVariable(*skipped, sdkbase::IMAGE_WIDTH));
+    EXPECT_EQ(0, converter_test::intVariable(*skipped, sdkbase::REPORTED_SIZE));
+    EXPECT_TRUE(skipped->simcodes().empty());
+
+    const base::UniquePtr<ConverterResult> coded = kit.convert(*imageConverter(nextMail), ordinary);
+    EXPECT_GT(converter_test::intVariable(*coded, sdkbase::REPORTED_SIZE), 0);
+    EXPECT_EQ(1u, coded->simcodes().size());
 }

@@ -57,7 +57,7 @@ protected:
     base::UniquePtr<DynamicData> holder(DatabaseClient& database)
     {
         return base::UniquePtr<DynamicData>(
-            new DynamicData(database, io::Path(dir.path()), EngineConfig().cacheKey));
+            new DynamicData(database, io::Path(dir.path()), EngineConfig().cacheKey, log::Log()));
     }
 
     base::test::TempDir dir;
@@ -146,7 +146,7 @@ TEST_F(DynamicDataTest, OneUpdatePerProcessAtATime)
     BlockingClient blocking;
     base::UniquePtr<DynamicData> first = holder(blocking);
     base::UniquePtr<DynamicData> second(
-        new DynamicData(client, io::Path(otherDir.path()), EngineConfig().cacheKey));
+        new DynamicData(client, io::Path(otherDir.path()), EngineConfig().cacheKey, log::Log()));
     blocking.setUpdateAnswer(fullAnswer(4, 2, 0));
     bool firstResult = false;
     std::thread running([&] { firstResult = first->update(true, base::Timestamp(1000)); });
@@ -164,14 +164,15 @@ TEST_F(DynamicDataTest, CacheFileIsInUseWhileAnotherHolderUpdates)
 {
     base::test::TempDir cachedDir;
     client.setUpdateAnswer(fullAnswer(4, 2, 0));
-    DynamicData(client, io::Path(cachedDir.path()), EngineConfig().cacheKey).update(true, base::Timestamp(1000));
+    DynamicData(client, io::Path(cachedDir.path()), EngineConfig().cacheKey, log::Log())
+        .update(true, base::Timestamp(1000));
 
     BlockingClient blocking;
     base::UniquePtr<DynamicData> first = holder(blocking);
     blocking.setUpdateAnswer(fullAnswer(4, 2, 0));
     std::thread running([&] { first->update(true, base::Timestamp(1000)); });
     blocking.waitUntilFetching();
-    DynamicData second(client, io::Path(cachedDir.path()), EngineConfig().cacheKey);
+    DynamicData second(client, io::Path(cachedDir.path()), EngineConfig().cacheKey, log::Log());
     EXPECT_FALSE(second.update(false, base::Timestamp(1000)));
     blocking.release();
     running.join();

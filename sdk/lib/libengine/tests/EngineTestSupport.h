@@ -53,6 +53,7 @@ inline log::Log engineLog(log::Sink& sink)
     messages.set(engine::LOG_UPDATE_FAILED);
     messages.set(engine::LOG_GTUBE_FAILED);
     messages.set(engine::LOG_NESTED_STRUCTURE_IGNORED);
+    messages.set(engine::LOG_LINK_PATTERN_REFUSED);
     log::SectionCatalogue sections;
     sections.set(log::sections::LOG_SECTION_GENERAL);
     return log::Log(sink, messages, sections);

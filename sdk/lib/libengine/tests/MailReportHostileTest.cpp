@@ -2,7 +2,8 @@
 // child process: the HTML tree builder's hostile documents, images that
 // declare huge sizes or many frames, and texts full of links, packed into
 // 50 leaves, one of them nested 100 deep. The child's CPU time and peak
-// memory are bounded, and the report request is built.
+// memory are bounded, and the report request is built. And small mails of
+// many copies of one tiny image that claims the largest size.
 #include "MailReport.h"
 
 #include "libbase/StringTools.h"
@@ -29,6 +30,10 @@ const int LEAVES = 50;
 const int NESTING = 100;
 const double CPU_LIMIT_SECONDS = 30.0;
 const long PEAK_LIMIT_KB = 1024L * 1024L;
+// A mail of a few kilobytes of images scans well within a second; no image
+// of it takes the memory its header claims (300 MB for the JPEG below).
+const double IMAGES_CPU_LIMIT_SECONDS = 0.5;
+const long IMAGES_PEAK_LIMIT_KB = 200L * 1024L;
 
 void pngChunk(Bytes& out, const char* kind, const Bytes& data)
 {
@@ -129,6 +134,39 @@ std::string hostileMail()
     return "Subject: hostile http://s.example/\r\nFrom: <a@example.com>\r\nMIME-Version: 1.0\r\n" + mail;
 }
 
+// 42 bytes claiming 10000 x 10000: a two-colour screen, one frame whose
+// data ends at once (a clear code, then the end code).
+Bytes gifClaimingTheLargestSize()
+{
+    Bytes out{'G', 'I', 'F', '8', '9', 'a', 0x10, 0x27, 0x10, 0x27, 0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF};
+    out.insert(out.end(), {0x2C, 0, 0, 0, 0, 0x10, 0x27, 0x10, 0x27, 0});
+    out.insert(out.end(), {2, 9, 0x2C, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3B});
+    return out;
+}
+
+// 118 bytes: a gray progressive JPEG of 10000 x 10000 with one empty scan.
+// Its coefficients alone take 200 MB, its output image 100 MB.
+Bytes progressiveJpegClaimingTheLargestSize()
+{
+    Bytes out{0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    out.insert(out.end(), 64, 1);
+    out.insert(out.end(), {0xFF, 0xC2, 0x00, 0x0B, 0x08, 0x27, 0x10, 0x27, 0x10, 0x01, 0x01, 0x11, 0x00});
+    // A DC table of one one-bit code.
+    out.insert(out.end(), {0xFF, 0xC4, 0x00, 0x14, 0x00, 0x01});
+    out.insert(out.end(), 16, 0);
+    out.insert(out.end(), {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xD9});
+    return out;
+}
+
+std::string mailOfCopies(const std::string& type, const Bytes& image, int copies)
+{
+    std::string mail = "Subject: pictures\r\nFrom: <a@example.com>\r\nMIME-Version: 1.0\r\n"
+                       "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
+    for (int i = 0; i < copies; ++i)
+        mail += "--b\r\n" + base64Part(type, image);
+    return mail + "--b--\r\n";
+}
+
 struct ChildUsage {
     bool built = false;
     double cpu = 0;
@@ -178,4 +216,27 @@ TEST(MailReportHostileTest, HostileMailIsBounded)
     EXPECT_LT(usage.cpu, CPU_LIMIT_SECONDS);
     EXPECT_LT(usage.peakKb, PEAK_LIMIT_KB);
     std::printf("hostile mail of %zu bytes: %.1f s CPU, %ld KB peak\n", mail.size(), usage.cpu, usage.peakKb);
+}
+
+TEST(MailReportHostileTest, ImagesCostWhatTheyHoldNotWhatTheyClaim)
+{
+    // Each copy decodes to no row at all, or is refused its memory; the
+    // mail's pixel budget stops the copies after the first.
+    const std::pair<std::string, Bytes> images[] = {
+        {"image/gif", gifClaimingTheLargestSize()},
+        {"image/jpeg", progressiveJpegClaimingTheLargestSize()},
+    };
+    ASSERT_EQ(42u, images[0].second.size());
+    ASSERT_EQ(118u, images[1].second.size());
+    for (const auto& image : images) {
+        SCOPED_TRACE(image.first);
+        const std::string mail = mailOfCopies(image.first, image.second, 50);
+        EXPECT_LT(mail.size(), 16u * 1024u);
+        const ChildUsage usage = analyseInChild(mail);
+        EXPECT_TRUE(usage.built);
+        EXPECT_LT(usage.cpu, IMAGES_CPU_LIMIT_SECONDS);
+        EXPECT_LT(usage.peakKb, IMAGES_PEAK_LIMIT_KB);
+        std::printf("%s mail of %zu bytes: %.3f s CPU, %ld KB peak\n", image.first.c_str(), mail.size(), usage.cpu,
+                    usage.peakKb);
+    }
 }

@@ -1,8 +1,9 @@
 // The report request: built over a mail that Python's email package wrote,
 // sent by a real report call to the fake database server and read back
 // from the request it logged; the spam-rate figure, the From and Reply-To
-// cases, the display part's media type and the structure fingerprint's
-// limit, which need no wire.
+// cases, a Subject that a bad downloaded link pattern would match, the
+// display part's media type and the structure fingerprint's limit, which
+// need no wire.
 #include "EngineScanSupport.h"
 
 #include "libbase/StringTools.h"
@@ -199,6 +200,47 @@ TEST(ReportRequestTest, HeaderAddresses)
         EXPECT_EQ(svproto::REPORT_REQUEST_GIVEN_ID, report.requestType);
         EXPECT_TRUE(report.detailFlags.empty());
     }
+}
+
+TEST(ReportRequestTest, ASubjectMatchingABadDownloadedPatternStillScans)
+{
+    // A replacement naming a group its regex lacks: refused when the set is
+    // built, logged then and not at every scan.
+    svproto::LinkPattern bad;
+    bad.trigger = "/r/";
+    bad.pattern = "[a-z.]+/r/[^ ]+";
+    bad.before = 40;
+    bad.after = 120;
+    svproto::LinkTransform transform;
+    transform.expression = "/r/(.*)";
+    transform.replacement = "/\\2";
+    bad.transforms.push_back(transform);
+    svproto::UpdateResponse answer = engine_test::fullAnswer(1, 1, 1);
+    answer.linkPatterns.push_back(bad);
+    EngineKit kit;
+    kit.client.setUpdateAnswer(answer);
+    ASSERT_TRUE(kit.engine.update(true));
+
+    const mime::Email email = mime_test::parsed("Subject: go to x/r/yz or www.example.com\r\n\r\nbody\r\n");
+    for (int round = 0; round < 2; ++round) {
+        ScanRequest request;
+        request.memoryManager = &kit.manager;
+        request.features.set(sdkbase::types::SCAN_FEATURE_SPAM);
+        ASSERT_NO_THROW(kit.engine.scanEmail(&email, &request, "id"));
+        kit.engine.update(true);
+    }
+    const std::vector<svproto::ReportRequest> reports = kit.client.reportRequests();
+    ASSERT_EQ(2u, reports.size());
+    EXPECT_EQ(std::vector<std::string>{"1 www.example.com"}, linkTexts(reports[1].uris));
+    // The sink escapes quotes and backslashes.
+    std::vector<std::string> refused;
+    for (const std::string& line : kit.sink.lines())
+        if (line.find("Link pattern refused: ") != std::string::npos)
+            refused.push_back(line);
+    ASSERT_EQ(1u, refused.size());
+    EXPECT_NE(std::string::npos, refused[0].find("[a-z.]+/r/[^ ]+")) << refused[0];
+    EXPECT_NE(std::string::npos, refused[0].find("Invalid substitution pattern: invalid back reference"))
+        << refused[0];
 }
 
 TEST(ReportRequestTest, DisplayPartAndClient)

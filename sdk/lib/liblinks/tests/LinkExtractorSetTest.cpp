@@ -1,7 +1,7 @@
 // The extractor set: its order, the built-in web-link and e-mail
 // extractors, downloaded patterns (good, skipped and broken), the revision
-// it was built from, and a downloaded pattern tripping the regex library's
-// limits.
+// it was built from, a downloaded pattern tripping the regex library's
+// limits, and patterns refused for a bad replacement.
 #include "LinksTestSupport.h"
 
 #include "libbase/Regex.h"
@@ -154,4 +154,43 @@ TEST(LinkExtractorSetTest, ARegexFailureCostsOnlyThatExtractorsSearch)
     EXPECT_THROW(set.extractors()[5]->search(text.data(), text.size(), direct), base::RegexFailed);
 
     EXPECT_EQ((Links{{WEB, "#tag"}, {WEB, "a.example.org"}}), setSearched(set, text));
+}
+
+TEST(LinkExtractorSetTest, APatternWithABadReplacementIsRefusedWhenBuilt)
+{
+    const sdkbase::DynamicVariableContainer variables;
+    struct Case {
+        const char* replacement;
+        const char* problem;
+    } refusedCases[] = {
+        {"/\\2", "invalid back reference"},
+        {"/\\q", "invalid escape sequence"},
+    };
+    for (const Case& c : refusedCases) {
+        SCOPED_TRACE(c.replacement);
+        svproto::LinkPattern bad = pattern(0, "/r/", "[a-z.]+/r/[^ ]+");
+        svproto::LinkTransform transform;
+        transform.expression = "/r/(.*)";
+        transform.replacement = c.replacement;
+        bad.transforms.push_back(transform);
+        const LinkExtractorSet set(storeOf(2, {bad, pattern(0, "#", "#[A-Z]+")}), variables);
+        // Left out, the pattern after it still built.
+        ASSERT_EQ(6u, set.extractors().size());
+        ASSERT_EQ(1u, set.refusedPatterns().size());
+        EXPECT_EQ(std::string("link regex \"[a-z.]+/r/[^ ]+\", replacement \"") + c.replacement +
+                      "\": Invalid substitution pattern: " + c.problem,
+                  set.refusedPatterns()[0]);
+        EXPECT_EQ((Links{{WEB, "#tag"}}), setSearched(set, "x/r/yz #TAG"));
+    }
+
+    // Back references the regex has, and an escaped backslash, are kept.
+    svproto::LinkPattern good = pattern(0, "/r/", "[a-z.]+/r/[^ ]+");
+    svproto::LinkTransform transform;
+    transform.expression = "/r/(.*)";
+    transform.replacement = "/\\1\\0\\\\";
+    good.transforms.push_back(transform);
+    const LinkExtractorSet set(storeOf(2, {good}), variables);
+    EXPECT_EQ(6u, set.extractors().size());
+    EXPECT_TRUE(set.refusedPatterns().empty());
+    EXPECT_EQ((Links{{WEB, "x/yz/r/yz\\"}}), setSearched(set, "x/r/yz"));
 }

@@ -1,8 +1,10 @@
 // Image similarity codes over images the tests write: what is walked, the
-// facts in bytes 24-31 and the choice of pages of a multi-page image.
+// facts in bytes 24-31, the choice of pages of a multi-page image and the
+// pixel budget of a mail's images.
 #include "libdebug/Exception.h"
 #include "libsdkbase/MemoryManager.h"
 #include "libsimcode/ImageDecodeException.h"
+#include "libsimcode/ImagePixelBudget.h"
 #include "libsimcode/ImageSimDecorator.h"
 #include "libsimcode/ImageSimcodeAlgorithm.h"
 #include "libsimcode/ImageSimcodeCalculator.h"
@@ -191,6 +193,63 @@ TEST(ImageSimcodeTest, FrameWithoutImageIsSkipped)
 
     const Bytes alone = test::gifImage({GifFrame{10001, 1, Bytes(1), Bytes()}});
     EXPECT_EQ(sdkbase::Fingerprint(), simcodeOf(alone, ImageDimensions{20000, 0, 20000, 0}).code);
+}
+
+TEST(ImageSimcodeTest, OnlyTheRowsDecodedAreWalked)
+{
+    // A 100 x 100 frame whose data ends after 30 rows of the indexes 5 and
+    // 7: the rows below hold no data, and their zeros are no colour of it.
+    Bytes pixels(3000);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = i % 3 ? 5 : 7;
+    const Outcome cut = simcodeOf(test::gifImage({GifFrame{100, 100, pixels, Bytes()}}));
+    ASSERT_TRUE(ImageSimDecorator::isImageSimcode(cut.code));
+    EXPECT_EQ(2, ImageSimDecorator(cut.code).colors());
+    EXPECT_GT(cut.simBytes, 0u);
+    EXPECT_EQ(10000u, cut.totalBytes);
+}
+
+TEST(ImageSimcodeTest, AnImagePastTheMailsPixelBudgetIsNotDecoded)
+{
+    Bytes samples(100 * 100);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<unsigned char>(i * 37 % 251);
+    const std::pair<const char*, Bytes> images[] = {
+        {"gif", test::gifImage({GifFrame{100, 100, samples, Bytes()}})},
+        {"png", test::pngImage(100, 100, samples)},
+        {"jpeg", test::jpegImage(100, 100, 1, samples, false)},
+    };
+    for (const auto& image : images) {
+        SCOPED_TRACE(image.first);
+        sdkbase::MemoryManager memory;
+        // One pixel short: the image keeps its header facts, nothing is
+        // decoded or spent.
+        ImagePixelBudget tooSmall(9999);
+        const ImageSimcodeAlgorithm skipped(memory, image.second.data(), image.second.size(), DEFAULT_LIMITS,
+                                            &tooSmall);
+        EXPECT_EQ(sdkbase::Fingerprint(), skipped.simcode());
+        EXPECT_EQ(0u, skipped.simBytes());
+        EXPECT_EQ(100u, skipped.getImageWidth());
+        EXPECT_EQ(10000u, skipped.totalBytes());
+        EXPECT_EQ(9999u, tooSmall.left());
+
+        ImagePixelBudget enough(10000);
+        const ImageSimcodeAlgorithm coded(memory, image.second.data(), image.second.size(), DEFAULT_LIMITS, &enough);
+        EXPECT_TRUE(ImageSimDecorator::isImageSimcode(coded.simcode()));
+        EXPECT_GT(coded.simBytes(), 0u);
+        EXPECT_EQ(0u, enough.left());
+    }
+
+    // The pages of one image draw on the same budget: of three frames of
+    // 10 x 10 only the first two fit 250 pixels.
+    const Bytes frames =
+        test::gifImage({dominatedFrame(50, 10, 11), dominatedFrame(50, 10, 11), dominatedFrame(0, 0, 100)});
+    sdkbase::MemoryManager memory;
+    ImagePixelBudget budget(250);
+    const ImageSimcodeAlgorithm algorithm(memory, frames.data(), frames.size(), DEFAULT_LIMITS, &budget);
+    ASSERT_TRUE(ImageSimDecorator::isImageSimcode(algorithm.simcode()));
+    EXPECT_EQ(51, ImageSimDecorator(algorithm.simcode()).colors());
+    EXPECT_EQ(50u, budget.left());
 }
 
 TEST(ImageSimcodeTest, BytesOfNoImageCannotBeDecoded)
