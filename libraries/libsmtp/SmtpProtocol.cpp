@@ -84,7 +84,7 @@ bool fitsMailsize(const std::string& value, std::uint32_t limit)
     // Ten digits hold every 32-bit limit; more are always beyond it.
     if (value.size() - first > 10)
         return false;
-    return std::stoull(value.substr(first)) <= limit;
+    return base::strtoi<std::uint64_t>(value.substr(first), 10) <= limit;
 }
 
 // Follows the length of the message's lines across its chunks as the relay

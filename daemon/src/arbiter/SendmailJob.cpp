@@ -15,7 +15,6 @@
 #include "libsmtp/SmtpVariables.h"
 #include "smtpout/SmtpOutProxy.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace tamrix {
