@@ -96,6 +96,8 @@ bool request(io::InputStream& stream, bool negotiating)
     } else if (peek(stream, "MAIL")) {
         stream >> smtp_mailfrom(address, parameters);
         require(address.localpart().size() + address.domain().size() <= MAX_MAIL_LENGTH);
+        // A sender taken can be relayed: the null sender or one with a domain.
+        require(address.empty() || !address.domain().empty());
         dsnValues(parameters);
     } else if (peek(stream, "RCPT")) {
         stream >> smtp_recipient(address, parameters);

@@ -22,6 +22,7 @@
 #include "libmime/TextInput.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tamrix {
 namespace mime {
@@ -38,6 +39,24 @@ const std::size_t CONVERT_BUFFER_SIZE = 1024;
 const std::string CONTENT_TYPE = "Content-Type";
 const std::string CONTENT_TRANSFER_ENCODING = "Content-Transfer-Encoding";
 const std::string CONTENT_DISPOSITION = "Content-Disposition";
+
+// RFC 2045 token characters: printable US-ASCII but the tspecials.
+bool isMediaTokenChar(char c)
+{
+    return c > ' ' && c < 127 && std::strchr("()<>@,;:\\\"/[]?=", c) == nullptr;
+}
+
+bool isMediaType(const std::string& type)
+{
+    const std::string::size_type slash = type.find('/');
+    if (slash == 0 || slash == std::string::npos || slash + 1 == type.size())
+        return false;
+    for (std::string::size_type i = 0; i < type.size(); ++i) {
+        if (i != slash && !isMediaTokenChar(type[i]))
+            return false;
+    }
+    return true;
+}
 
 bool isMultipart(const std::string& contentType)
 {
@@ -278,9 +297,10 @@ std::string Entity::contentType() const
     if (!m_header.has(CONTENT_TYPE))
         return m_inDigest ? "message/rfc822" : "text/plain";
     const std::string type = base::lowercase(explodeHeader(CONTENT_TYPE));
-    // A type without its subtype is not a type; mail readers show it as
-    // plain text, and so it must be checked as that.
-    if (!type.empty() && type.find('/') == std::string::npos)
+    // A value that is no type/subtype pair of tokens (empty, a type without
+    // its subtype, a second slash) is read as plain text (RFC 2045 5.2), as
+    // mail readers show it, and so it must be checked as that.
+    if (!isMediaType(type))
         return "text/plain";
     return type;
 }

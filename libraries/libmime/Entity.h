@@ -111,7 +111,7 @@ public:
                               std::map<std::string, std::string>* params = nullptr) const;
     // Lower case. Without a Content-Type field "text/plain", or
     // "message/rfc822" for a part the parser found in a multipart/digest; a
-    // type without a subtype is "text/plain" too.
+    // value that is no type/subtype pair of tokens is "text/plain" too.
     std::string contentType() const;
     // Lower case; "7bit" without a Content-Transfer-Encoding field.
     std::string transferEncoding() const;

@@ -241,7 +241,7 @@ const SmtpResponse& SmtpClientBase::mailfrom(const net::EmailAddress& address, s
 {
     // The whole line is built first: nothing is written when a part of it
     // is refused.
-    std::string line = "MAIL FROM: ";
+    std::string line = "MAIL FROM:";
     line += address.empty() ? std::string("<>") : path(address);
     if (size > 0)
         line += " SIZE=" + std::to_string(size);
@@ -260,7 +260,7 @@ const SmtpResponse& SmtpClientBase::mailfrom(const net::EmailAddress& address, s
 
 const SmtpResponse& SmtpClientBase::rcptto(const net::EmailAddress& address, const DsnRcptto& dsn)
 {
-    std::string line = "RCPT TO: ";
+    std::string line = "RCPT TO:";
     if (address.isPostmaster())
         line += "<" + address.toString() + ">";
     else

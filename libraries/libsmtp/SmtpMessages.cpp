@@ -53,6 +53,8 @@ TAMRIX_SMTP_MESSAGE(SMTP_MSG_AUTH_CANCELLED, 501, "Authentication cancelled");
 TAMRIX_SMTP_MESSAGE(SMTP_MSG_AUTH_FAILED, 501, "Authentication credentials invalid");
 TAMRIX_SMTP_MESSAGE(SMTP_MSG_AUTH_REQUIRED, 530, "Authentication required");
 TAMRIX_SMTP_MESSAGE(SMTP_MSG_RCPT_FAILED, 550, "Requested action not taken: mailbox unavailable");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_PARAMETER_UNKNOWN, 555, "Parameter not recognized or not implemented");
+TAMRIX_SMTP_MESSAGE(SMTP_MSG_DATA_LINE_TOO_LONG, 550, "Line too long");
 
 } // namespace smtp
 } // namespace tamrix

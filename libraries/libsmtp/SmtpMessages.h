@@ -49,6 +49,8 @@ extern const SmtpMessageName SMTP_MSG_AUTH_CANCELLED;
 extern const SmtpMessageName SMTP_MSG_AUTH_FAILED;
 extern const SmtpMessageName SMTP_MSG_AUTH_REQUIRED;
 extern const SmtpMessageName SMTP_MSG_RCPT_FAILED;
+extern const SmtpMessageName SMTP_MSG_PARAMETER_UNKNOWN;
+extern const SmtpMessageName SMTP_MSG_DATA_LINE_TOO_LONG;
 
 } // namespace smtp
 } // namespace tamrix

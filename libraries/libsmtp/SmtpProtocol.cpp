@@ -71,6 +71,41 @@ const unsigned int SASL_CHALLENGE = 334;
 // decoded secret is one Base64 step away from the line.
 const char* const HIDDEN_CREDENTIALS = "***";
 
+// Whether a SIZE value (RFC 1870: decimal digits) declares no more than
+// the limit; a count too large for any counter declares more. Anything but
+// digits is malformed.
+bool fitsMailsize(const std::string& value, std::uint32_t limit)
+{
+    if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos)
+        throw io::ParseFailed("invalid SIZE parameter", __FILE__, __LINE__);
+    const std::string::size_type first = value.find_first_not_of('0');
+    if (first == std::string::npos)
+        return true;
+    // Ten digits hold every 32-bit limit; more are always beyond it.
+    if (value.size() - first > 10)
+        return false;
+    return base::strtoi<std::uint64_t>(value.substr(first), 10) <= limit;
+}
+
+// Follows the length of the message's lines across its chunks as the relay
+// sends them on: each CR and each LF ends a line there (either goes out as
+// CR LF), and a line that starts with a dot goes out with a second one.
+// False as soon as a line is longer than the limit.
+bool linesWithinLimit(const char* data, std::size_t size, std::size_t& length)
+{
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c == '\r' || c == '\n') {
+            length = 0;
+            continue;
+        }
+        length += length == 0 && c == '.' ? 2 : 1;
+        if (length > SmtpProtocol::MAX_DATA_LINE_LENGTH)
+            return false;
+    }
+    return true;
+}
+
 bool isSaslMechanism(const std::string& name)
 {
     for (const char* known : SASL_MECHANISM_NAMES)
@@ -542,13 +577,7 @@ unsigned int SmtpProtocol::Implementation::mailfrom()
             const std::string& key = parameter.first;
             const std::string& value = parameter.second;
             if (key == "SIZE" && extension(EXTENSION_SIZE)) {
-                unsigned int size = 0;
-                try {
-                    size = base::strtoi<unsigned int>(value, 10);
-                } catch (const debug::Exception&) {
-                    throw io::ParseFailed("invalid SIZE parameter", __FILE__, __LINE__);
-                }
-                if (size > m_config.maxMailsize)
+                if (!fitsMailsize(value, m_config.maxMailsize))
                     return reject(SMTP_MSG_DATA_SIZE_EXCEEDED);
             } else if (key == "BODY" && extension(EXTENSION_8BITMIME)) {
                 if (!base::equalNoCase(value, "8BITMIME") && !base::equalNoCase(value, "7BIT"))
@@ -559,6 +588,12 @@ unsigned int SmtpProtocol::Implementation::mailfrom()
             } else if (key == "ENVID" && extension(EXTENSION_DSN)) {
                 dsn.mailfrom.envid = parseDsnEnvelopeId(value);
                 dsn.mailfrom.given.set(DsnMailfrom::ENVID);
+            } else if (key == "AUTH" && extension(EXTENSION_AUTH) && m_authMode != AUTH_MODE_DISABLED) {
+                // The submitter's identity (RFC 4954); this server does not
+                // pass it on, and a client may send it whenever AUTH is
+                // offered.
+            } else {
+                return reject(SMTP_MSG_PARAMETER_UNKNOWN);
             }
         }
     }
@@ -587,14 +622,16 @@ unsigned int SmtpProtocol::Implementation::recipient()
     *m_input >> smtp_recipient(address, parameters);
     Dsn dsn = m_envelope.dsn;
     DsnRcptto& entry = dsn.rcptto[address];
-    if (esmtp() && extension(EXTENSION_DSN)) {
+    if (esmtp()) {
         for (const SmtpParameters::value_type& parameter : parameters) {
-            if (parameter.first == "NOTIFY") {
+            if (parameter.first == "NOTIFY" && extension(EXTENSION_DSN)) {
                 entry.notify = parseDsnNotifications(parameter.second);
                 entry.given.set(DsnRcptto::NOTIFY);
-            } else if (parameter.first == "ORCPT") {
+            } else if (parameter.first == "ORCPT" && extension(EXTENSION_DSN)) {
                 entry.orcpt = parseDsnAddress(parameter.second);
                 entry.given.set(DsnRcptto::ORCPT);
+            } else {
+                return reject(SMTP_MSG_PARAMETER_UNKNOWN);
             }
         }
     }
@@ -632,6 +669,7 @@ unsigned int SmtpProtocol::Implementation::readData()
     SmtpDataReader reader(*m_input);
     unsigned int result = CONTINUE;
     bool timedOut = false;
+    std::size_t lineLength = 0;
     for (;;) {
         if (reader.ended()) {
             result = listenerVerdict(m_multiplexer.endofdata(m_response));
@@ -653,6 +691,12 @@ unsigned int SmtpProtocol::Implementation::readData()
         if (static_cast<std::uint64_t>(m_envelope.messageSize) > m_config.maxMailsize) {
             timedOut = !discardData(reader);
             setResponse(SMTP_MSG_DATA_SIZE_EXCEEDED);
+            result = REFUSED;
+            break;
+        }
+        if (!linesWithinLimit(m_chunk.data(), count, lineLength)) {
+            timedOut = !discardData(reader);
+            setResponse(SMTP_MSG_DATA_LINE_TOO_LONG);
             result = REFUSED;
             break;
         }

@@ -382,6 +382,10 @@ void smtp_mailfrom::parse(io::InputStream& stream) const
     std::string localpart;
     std::string domain;
     reversePath(stream, localpart, domain, MAX_MAIL_ADDRESS_LENGTH, true);
+    // RFC 5321 allows the bare Postmaster only as a recipient; a sender
+    // without a domain could be taken but never relayed.
+    if (!localpart.empty() && domain.empty())
+        throw io::ParseFailed("sender address without domain", __FILE__, __LINE__);
     m_address.setLocalpart(localpart);
     m_address.setDomain(domain);
     const std::size_t length = localpart.size() + domain.size();

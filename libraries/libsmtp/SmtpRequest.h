@@ -177,6 +177,8 @@ private:
 // null sender); either form holds at most RFC2821_PATH_LIMIT characters of
 // local part and domain. The address is written only once read whole. Parameters
 // go to the emptied map under their upper-cased keywords, values as sent.
+// The bare Postmaster, which the path grammar takes for RCPT, is no sender:
+// io::ParseFailed "sender address without domain".
 class smtp_mailfrom : public io::input_shim {
 public:
     smtp_mailfrom(net::EmailAddress& address, SmtpParameters& parameters);

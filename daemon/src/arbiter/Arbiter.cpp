@@ -341,7 +341,7 @@ std::int32_t Arbiter::processMail(const smtp::SmtpEnvelope& envelope, io::SpoolD
     while (!m_processor.empty()) {
         base::SharedPtr<Job> job;
         m_processor.pop(job);
-        status = std::max(status, job->execute(report, m_log));
+        status = combineStatus(status, job->execute(report, m_log));
     }
     return status;
 }

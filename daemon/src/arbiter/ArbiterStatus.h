@@ -1,6 +1,8 @@
-// The outcome of one mail and of one job, ordered by severity so that the
-// outcomes of several jobs combine by taking the largest. The inbound data
-// collector answers each with its own end-of-data reply.
+// The outcome of one mail and of one job. The inbound data collector
+// answers each with its own end-of-data reply. The outcomes of several jobs
+// combine into the one that must reach the sender: a temporary failure of
+// any recipient wins over a permanent one, since a sender told to give up
+// would drop the mail also for the recipient that a retry could reach.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,14 @@ enum ArbiterStatus : std::int32_t {
     TEMPORARY_ERROR = 2, // the sender is to try again later
     PERMANENT_ERROR = 3, // the sender is not to try again
 };
+
+// The combination of two outcomes: temporary error before permanent error
+// before refusal before acceptance.
+inline std::int32_t combineStatus(std::int32_t a, std::int32_t b)
+{
+    const auto weight = [](std::int32_t status) { return status == TEMPORARY_ERROR ? PERMANENT_ERROR + 1 : status; };
+    return weight(a) >= weight(b) ? a : b;
+}
 
 } // namespace arbiter
 } // namespace sorvane

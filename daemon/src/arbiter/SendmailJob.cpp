@@ -15,7 +15,6 @@
 #include "libsmtp/SmtpVariables.h"
 #include "smtpout/SmtpOutProxy.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace tamrix {
@@ -32,6 +31,27 @@ const char* const COMMAND_DATA_END = "DATA END";
 const char* const COMMAND_RCPT_TO = "RCPT TO";
 const char* const COMMAND_SEND = "<send>";
 const unsigned int SEND_FAILURE_CODE = 451;
+
+// How strongly a reply class speaks against a recipient, for keeping the
+// decisive reply and for the job's status: a temporary failure above a
+// refusal, since it must reach the sender as one (a retry may still
+// deliver), and a refusal above acceptance.
+int weight(SmtpResponseType type)
+{
+    switch (type) {
+    case SmtpResponseType::PRELIMINARY:
+        return 0;
+    case SmtpResponseType::OK:
+        return 1;
+    case SmtpResponseType::REJECT:
+        return 2;
+    case SmtpResponseType::INTERMEDIATE:
+        return 3;
+    case SmtpResponseType::TEMPFAIL:
+        return 4;
+    }
+    debug::fail(__FILE__, __LINE__, "invalid SMTP response type");
+}
 
 std::string joinLines(const std::list<std::string>& lines)
 {
@@ -156,7 +176,7 @@ void SendmailJob::updateReportEntry(JobReport& report, const net::EmailAddress& 
         type = SmtpResponseType::TEMPFAIL;
     for (auto pair = range.first; pair != range.second; ++pair) {
         JobReportEntry& entry = report[pair->second];
-        if (!entry.command.empty() && entry.responseType >= type)
+        if (!entry.command.empty() && weight(entry.responseType) >= weight(type))
             continue;
         entry.relay = relay;
         entry.command = command;
@@ -183,11 +203,9 @@ std::int32_t SendmailJob::getFinalStatus(const JobReport& report) const
     SmtpResponseType worst = SmtpResponseType::OK;
     for (const auto& pair : m_targetMap) {
         const auto found = report.find(pair.second);
-        if (found != report.end())
-            worst = std::max(worst, found->second.responseType);
+        if (found != report.end() && weight(found->second.responseType) > weight(worst))
+            worst = found->second.responseType;
     }
-    if (static_cast<std::int32_t>(worst) >= 5)
-        debug::fail(__FILE__, __LINE__, "invalid SMTP response type");
     switch (worst) {
     case SmtpResponseType::OK:
         return ACCEPT;

@@ -3,8 +3,8 @@
 #include "arbiter/ArbiterProxy.h"
 #include "common/Logging.h"
 #include "common/Product.h"
+#include "libbase/Bindings.h"
 #include "libbase/DateTime.h"
-#include "libbase/Format.h"
 #include "libbase/Timestamp.h"
 #include "libbase/Timezone.h"
 #include "libdebug/Assert.h"
@@ -13,6 +13,7 @@
 #include "libio/Spooler.h"
 #include "libsmtp/SmtpEnvelope.h"
 #include "libsmtp/SmtpVariables.h"
+#include "smtpin/ReceivedHeader.h"
 #include "smtpin/SmtpMessages.h"
 
 namespace tamrix {
@@ -37,15 +38,15 @@ unsigned int DataCollector::data(smtp::SmtpResponse&)
     m_mailDevice = m_spooler.spool();
     if (m_receivedHeader.empty())
         return 0;
-    auto header = base::format(m_receivedHeader);
+    base::Bindings bindings;
     if (envelope())
-        header.bindings() = envelope()->bindings();
-    header.bindings().set(common::VAR_GENERAL_VERSION, common::SORVANE_VERSION);
-    header.bindings().set(smtp::variables::VAR_SMTP_DOMAIN, m_hostName);
-    header.bindings().set("date", base::Timestamp::now()
-                                      .toDateTime(base::Timezone(base::Timezone::LOCAL))
-                                      .format("%a, %d %b %Y %H:%M:%S %z"));
-    const std::string line = "Received: " + header.expand() + "\r\n";
+        bindings = ReceivedHeader::bindings(*envelope());
+    bindings.set(common::VAR_GENERAL_VERSION, common::SORVANE_VERSION);
+    bindings.set(smtp::variables::VAR_SMTP_DOMAIN, m_hostName);
+    bindings.set("date", base::Timestamp::now()
+                             .toDateTime(base::Timezone(base::Timezone::LOCAL))
+                             .format("%a, %d %b %Y %H:%M:%S %z"));
+    const std::string line = "Received: " + ReceivedHeader(m_receivedHeader).expand(bindings) + "\r\n";
     io::copy(line.data(), line.size(), *m_mailDevice);
     return 0;
 }

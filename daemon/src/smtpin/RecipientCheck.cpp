@@ -25,6 +25,8 @@ RecipientCheck::~RecipientCheck() = default;
 unsigned int RecipientCheck::recipient(smtp::SmtpResponse& response, const net::EmailAddress& address,
                                        const Parameters&)
 {
+    if (address.isPostmaster())
+        return 0;
     try {
         if (m_query->isValidRecipient(address))
             return 0;

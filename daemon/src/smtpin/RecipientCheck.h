@@ -1,5 +1,7 @@
 // Refuses recipients the generation's recipient query does not know (550
-// "Invalid recipient"); the postmaster is no exception. A query that fails
+// "Invalid recipient"). The bare Postmaster, which every server must take
+// (RFC 5321 4.5.1), is not asked about: the downstream server answers for
+// it. A query that fails
 // answers that one recipient with 451 and logs a warning; the next RCPT is
 // asked afresh. Counts no error.
 #pragma once

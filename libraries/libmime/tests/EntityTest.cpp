@@ -69,7 +69,6 @@ TEST(EntityTest, ContentTypeAndParameters)
     const Entity broken = withFields({{"Content-Type", "text/html; name=\"open; charset=x"}});
     EXPECT_EQ("text/html", broken.contentType());
     EXPECT_EQ("", broken.charset());
-    EXPECT_EQ("", withFields({{"Content-Type", ";boundary=x"}}).contentType());
 
     const Entity none;
     EXPECT_EQ("text/plain", none.contentType());
@@ -100,11 +99,29 @@ TEST(EntityTest, ParametersInRfc2231FormWin)
     }
 }
 
-TEST(EntityTest, ATypeWithoutSubtypeIsPlainText)
+// RFC 2045 5.2: a value that is no type/subtype pair of tokens reads as
+// plain text, in a digest too.
+TEST(EntityTest, AMalformedTypeIsPlainText)
 {
-    EXPECT_EQ("text/plain", withFields({{"Content-Type", "Text; charset=utf-8"}}).contentType());
-    EXPECT_EQ("text/plain", withFields({{"Content-Type", "image"}}).contentType());
-    EXPECT_EQ("text/html", withFields({{"Content-Type", "text/html"}}).contentType());
+    const struct {
+        const char* value;
+        const char* type;
+    } cases[] = {
+        {"Text; charset=utf-8", "text/plain"},
+        {"image", "text/plain"},
+        {"", "text/plain"},
+        {" ", "text/plain"},
+        {";boundary=x", "text/plain"},
+        {"text/plain/x", "text/plain"},
+        {"multipart/", "text/plain"},
+        {"/html", "text/plain"},
+        {"text/h[t]ml", "text/plain"},
+        {"text/html", "text/html"},
+        {"Application/Vnd.MS-Excel+XML", "application/vnd.ms-excel+xml"},
+        {"multipart/mixed; boundary=x", "multipart/mixed"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.type, withFields({{"Content-Type", c.value}}).contentType()) << c.value;
 }
 
 TEST(EntityTest, TransferEncoding)

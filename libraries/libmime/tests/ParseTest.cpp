@@ -154,6 +154,10 @@ const Fixture FIXTURES[] = {
      "application/pdf fn=x.pdf \"PDF\")), text/plain \"note\")",
      ALL},
     {"a type without subtype", "Content-Type: text\n\nx", "text/plain \"x\"", "", ALL},
+    {"malformed types are plain text, in a digest too",
+     MIME + "Content-Type: multipart/digest; boundary=d\n\n--d\nContent-Type:\n\nfirst\n"
+            "--d\nContent-Type: text/plain/x\n\nsecond\n--d\nContent-Type: multipart/\n\n--x\nthird\n--d--\n",
+     "multipart/digest b=d (text/plain \"first\", text/plain \"second\", text/plain \"--x\\nthird\")", "", ALL},
     {"embedded message",
      MIME + "Content-Type: message/rfc822\n\nSubject: inner\nContent-Type: text/plain; charset=us-ascii\n\n"
             "inner body\n",

@@ -74,6 +74,8 @@ const std::vector<Reply>& replies()
         {&SMTP_MSG_AUTH_FAILED, "auth-failed", 501, "Authentication credentials invalid"},
         {&SMTP_MSG_AUTH_REQUIRED, "auth-required", 530, "Authentication required"},
         {&SMTP_MSG_RCPT_FAILED, "rcpt-failed", 550, "Requested action not taken: mailbox unavailable"},
+        {&SMTP_MSG_PARAMETER_UNKNOWN, "parameter-unknown", 555, "Parameter not recognized or not implemented"},
+        {&SMTP_MSG_DATA_LINE_TOO_LONG, "data-line-too-long", 550, "Line too long"},
     };
     return table;
 }
@@ -141,7 +143,7 @@ public:
 
 TEST(SmtpCatalogueTest, RepliesAreRegisteredUnderTheirNames)
 {
-    ASSERT_EQ(replies().size(), 38u);
+    ASSERT_EQ(replies().size(), 40u);
     SmtpMessageCatalogue catalogue;
     for (const Reply& r : replies())
         catalogue.set(*r.entry);

@@ -120,7 +120,7 @@ TEST(SmtpClientAioTest, EhloRefusedWith5xxFallsBackToHelo)
     EXPECT_TRUE(contains(commands, "HELO client.test.example")) << joined(commands);
     EXPECT_TRUE(contains(commands, "HELO again.example")) << joined(commands);
     // No SIZE without EHLO.
-    EXPECT_TRUE(contains(commands, "MAIL FROM: <s@client.test.example>")) << joined(commands);
+    EXPECT_TRUE(contains(commands, "MAIL FROM:<s@client.test.example>")) << joined(commands);
 }
 
 TEST(SmtpClientAioTest, EhloRefusedWith4xxIsNoWorkingServer)
@@ -172,7 +172,7 @@ TEST(SmtpClientAioTest, TransactionsReportAcceptedAndRefusedRecipients)
     // SIZE is announced by aiosmtpd: the estimate goes with MAIL.
     const std::vector<std::string> commands = server.commands();
     const std::string size = std::to_string(MESSAGE.size() + MESSAGE.size() / 10);
-    EXPECT_TRUE(contains(commands, "MAIL FROM: <s@client.test.example> SIZE=" + size)) << joined(commands);
+    EXPECT_TRUE(contains(commands, "MAIL FROM:<s@client.test.example> SIZE=" + size)) << joined(commands);
 
     // A recipient call-out: MAIL and RCPT, no DATA.
     SmtpTransaction callout(address("s", "client.test.example"), address("x", "aio.example"));
@@ -197,7 +197,7 @@ TEST(SmtpClientAioTest, SizeOnlyWhenAnnounced)
     SmtpTransaction mail(address("s", "client.test.example"), address("r", "aio.example"), device);
     EXPECT_TRUE(relay.pool().execute(mail));
     const std::vector<std::string> commands = server.commands();
-    EXPECT_TRUE(contains(commands, "MAIL FROM: <s@client.test.example>")) << joined(commands);
+    EXPECT_TRUE(contains(commands, "MAIL FROM:<s@client.test.example>")) << joined(commands);
 }
 
 TEST(SmtpClientAioTest, AuthPlainAndLogin)
@@ -476,7 +476,7 @@ TEST(SmtpClientAioTest, StepsRaiseTheirEventsAndRefusalsFail)
                                                          "rcptto r@aio.example", "command RCPT TO", "state 3",
                                                          "command DATA", "state 4", "state 1", "error DATA END"}));
     // SIZE goes out when announced, whatever the number.
-    EXPECT_TRUE(contains(server.commands(), "MAIL FROM: <s@client.test.example> SIZE=5000"));
+    EXPECT_TRUE(contains(server.commands(), "MAIL FROM:<s@client.test.example> SIZE=5000"));
 }
 
 TEST(SmtpClientAioTest, AMessageListenerSeesSizeAndTime)

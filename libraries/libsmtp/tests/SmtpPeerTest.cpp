@@ -146,7 +146,7 @@ context.verify_mode = ssl.CERT_NONE
 client.starttls(context=context)
 client.ehlo('py.example')
 client.login('user', 'secret')
-body = 'Subject: python\r\n\r\n.leading dot\r\n..two dots\r\n' + 'x' * 9000 + '\r\nlast\r\n'
+body = 'Subject: python\r\n\r\n.leading dot\r\n..two dots\r\n' + ('x' * 998 + '\r\n') * 9 + 'last\r\n'
 refused = client.sendmail('a@test.example', ['b@test.example', 'c@test.example'], body)
 assert refused == {}, refused
 code, text = client.noop()
@@ -162,8 +162,10 @@ print('sent')
     EXPECT_EQ(1u, session->events("tls TLS").size());
     EXPECT_EQ("user", session->lastAuth().authcid);
     ASSERT_EQ(1u, session->messages().size());
-    EXPECT_EQ("Subject: python\r\n\r\n.leading dot\r\n..two dots\r\n" + std::string(9000, 'x') + "\r\nlast\r\n",
-              session->messages()[0]);
+    std::string lines;
+    for (int i = 0; i < 9; ++i)
+        lines += std::string(998, 'x') + "\r\n";
+    EXPECT_EQ("Subject: python\r\n\r\n.leading dot\r\n..two dots\r\n" + lines + "last\r\n", session->messages()[0]);
     for (unsigned long size : session->chunkSizes())
         EXPECT_LE(size, 4096u);
 }

@@ -62,10 +62,13 @@ TEST(SmtpProtocolTest, GreetingAndExtensionLists)
         EXPECT_EQ("250 plain.example|HELP", client.command("EHLO client.example"));
         EXPECT_EQ("214 This server supports the following commands:|HELO|EHLO|QUIT|NOOP|RSET|MAIL|RCPT|DATA|HELP",
                   client.command("HELP"));
-        // Without the extensions their commands are unknown and parameters
-        // are not looked at.
+        // Without the extensions their commands and parameters are unknown.
         EXPECT_EQ("500 Command not recognized", client.command("STARTTLS"));
-        EXPECT_EQ("250 OK", client.command("MAIL FROM:<a@test.example> SIZE=999999999999 BODY=foo"));
+        EXPECT_EQ("555 Parameter not recognized or not implemented",
+                  client.command("MAIL FROM:<a@test.example> SIZE=999999999999 BODY=foo"));
+        EXPECT_EQ("250 OK", client.command("MAIL FROM:<a@test.example>"));
+        EXPECT_EQ("555 Parameter not recognized or not implemented",
+                  client.command("RCPT TO:<b@test.example> NOTIFY=NEVER"));
         EXPECT_EQ("221 Bye", client.command("QUIT"));
         EXPECT_TRUE(client.closed());
     }
@@ -109,17 +112,24 @@ TEST(SmtpProtocolTest, CommandOrderAndParameters)
         {"EHLO client.example", nullptr},
         {"RCPT TO:<b@test.example>", "503 Need MAIL command"},
         {"MAIL FROM:<a@test.example> SIZE=1001", "552 Message size exceeds fixed limit"},
-        {"MAIL FROM:<a@test.example> SIZE=4294967296", "501 Syntax error: invalid SIZE parameter"},
+        // A count beyond any counter is too large, not malformed.
+        {"MAIL FROM:<a@test.example> SIZE=4294967296", "552 Message size exceeds fixed limit"},
+        {"MAIL FROM:<a@test.example> SIZE=123456789012345678901234567890", "552 Message size exceeds fixed limit"},
         {"MAIL FROM:<a@test.example> SIZE=x", "501 Syntax error: invalid SIZE parameter"},
+        {"MAIL FROM:<a@test.example> SIZE=+1", "501 Syntax error: invalid SIZE parameter"},
+        {"MAIL FROM:<a@test.example> FOO=bar", "555 Parameter not recognized or not implemented"},
+        {"MAIL FROM:<a@test.example> SMTPUTF8", "555 Parameter not recognized or not implemented"},
+        {"MAIL FROM:<PostMaster>", "501 Syntax error: sender address without domain"},
         {"MAIL FROM:<a@test.example> BODY=9BIT", "501 Syntax error: invalid BODY parameter"},
         {"MAIL FROM:<a@test.example> RET=ALL", "501 Syntax error: invalid RET parameter"},
         {"MAIL FROM:<a@test.example>SIZE=1", "501 Syntax error: SMTP line terminator expected"},
         {"DATA", "503 Need RCPT command"},
-        {"MAIL FROM:<a@test.example> SIZE=1000 BODY=8bitmime RET=HDRS ENVID=x+2By", "250 OK"},
+        {"MAIL FROM:<a@test.example> SIZE=0001000 BODY=8bitmime RET=HDRS ENVID=x+2By AUTH=<>", "250 OK"},
         {"MAIL FROM:<c@test.example>", "503 Nested MAIL command"},
         {"XCLIENT NAME=x", "503 Mail transaction in progress"},
         {"AUTH PLAIN", "503 Authentication not permitted in mail transaction"},
         {"RCPT TO:<b@test.example> NOTIFY=NEVERMORE", "501 Syntax error: invalid NOTIFY parameter"},
+        {"RCPT TO:<b@test.example> NOTIFY=NEVER FOO", "555 Parameter not recognized or not implemented"},
         {"RCPT TO:<b@test.example> NOTIFY=SUCCESS,DELAY ORCPT=rfc822;b+40test.example", "250 OK"},
         {"RCPT TO:<>", "501 Syntax error: email address expected"},
         {"FOO", "500 Command not recognized"},
@@ -138,7 +148,7 @@ TEST(SmtpProtocolTest, CommandOrderAndParameters)
     EXPECT_EQ("221 Bye", client.command("QUIT"));
     base::SharedPtr<RecordingListener> session = server.session(0);
     ASSERT_TRUE(session->waitForDisconnect());
-    EXPECT_EQ((Lines{"mailfrom <a@test.example> BODY=8bitmime ENVID=x+2By RET=HDRS SIZE=1000",
+    EXPECT_EQ((Lines{"mailfrom <a@test.example> AUTH=<> BODY=8bitmime ENVID=x+2By RET=HDRS SIZE=0001000",
                      "mailfrom <a@test.example> BODY=anything SIZE=99999"}),
               session->events("mailfrom"));
     EXPECT_EQ((Lines{"rcpt <b@test.example> NOTIFY=SUCCESS,DELAY ORCPT=rfc822;b+40test.example"}),
@@ -232,7 +242,8 @@ TEST(SmtpProtocolTest, MessageArrivesUnstuffedInBoundedChunks)
     envelope(client);
     EXPECT_EQ("354 End data with <CR><LF>.<CR><LF>", client.command("DATA"));
     std::string body = "..leading dot\r\n.x\r\nplain\r\n";
-    body += std::string(10000, 'a') + "\r\n";
+    for (int i = 0; i < 10; ++i)
+        body += std::string(998, 'a') + "\r\n";
     body += "bare\nlf and lone\rcr\r\n";
     client.send(body + ".\r\n");
     EXPECT_EQ("250 OK", client.reply());
@@ -244,8 +255,10 @@ TEST(SmtpProtocolTest, MessageArrivesUnstuffedInBoundedChunks)
     EXPECT_EQ("221 Bye", client.command("QUIT"));
     base::SharedPtr<RecordingListener> session = server.session(0);
     ASSERT_TRUE(session->waitForDisconnect());
-    const std::string expected = ".leading dot\r\nx\r\nplain\r\n" + std::string(10000, 'a') + "\r\n" +
-                                 "bare\nlf and lone\rcr\r\n";
+    std::string expected = ".leading dot\r\nx\r\nplain\r\n";
+    for (int i = 0; i < 10; ++i)
+        expected += std::string(998, 'a') + "\r\n";
+    expected += "bare\nlf and lone\rcr\r\n";
     ASSERT_EQ(2u, session->messages().size());
     EXPECT_EQ(visible(expected), visible(session->messages()[0]));
     EXPECT_EQ("", session->messages()[1]);
@@ -279,6 +292,42 @@ TEST(SmtpProtocolTest, SizeLimitIsExactAndTheSessionGoesOn)
     ASSERT_TRUE(session->waitForDisconnect());
     EXPECT_EQ(1u, session->events("abortdata").size());
     EXPECT_EQ(1u, session->events("endofdata").size());
+}
+
+// Lines count as the relay sends them on: a dot that starts a line is
+// doubled there, and a bare LF or CR ends one.
+TEST(SmtpProtocolTest, LineLimitIsExactAndTheSessionGoesOn)
+{
+    const std::string x998(998, 'x');
+    const struct {
+        std::string data;
+        const char* reply;
+    } cases[] = {
+        {x998, "250 OK"},
+        {x998 + "x", "550 Line too long"},
+        {"short\r\n" + x998 + "x\r\nshort", "550 Line too long"},
+        {".." + x998.substr(2), "250 OK"},
+        {".." + x998.substr(1), "550 Line too long"},
+        {"." + x998, "250 OK"},
+        {x998 + "\n" + x998 + "\r" + x998, "250 OK"},
+    };
+    TestServer server(options(fullConfig()));
+    TestClient client(server.address());
+    client.reply();
+    ASSERT_EQ("250", client.command("EHLO client.example").substr(0, 3));
+    std::size_t refused = 0;
+    for (const auto& c : cases) {
+        ASSERT_EQ("250 OK", client.command("MAIL FROM:<a@test.example>"));
+        ASSERT_EQ("250 OK", client.command("RCPT TO:<b@test.example>"));
+        ASSERT_EQ("354 End data with <CR><LF>.<CR><LF>", client.command("DATA"));
+        EXPECT_EQ(c.reply, client.command(c.data + "\r\n.")) << c.data.substr(0, 12) << " " << c.data.size();
+        refused += c.reply[0] == '5' ? 1 : 0;
+    }
+    EXPECT_EQ("221 Bye", client.command("QUIT"));
+    base::SharedPtr<RecordingListener> session = server.session(0);
+    ASSERT_TRUE(session->waitForDisconnect());
+    EXPECT_EQ(refused, session->events("abortdata").size());
+    EXPECT_EQ(sizeof(cases) / sizeof(cases[0]) - refused, session->events("endofdata").size());
 }
 
 TEST(SmtpProtocolTest, DiscardingAnOversizedMessageRenewsTheDeadlinePerBlock)

@@ -351,7 +351,9 @@ TEST(SmtpRequestTest, MailFrom)
         {MAIL, "MAIL FROM:<> BODY=8BITMIME\r\n", "<|> BODY=8BITMIME"},
         {MAIL, "MAIL FROM:<\"john doe\"@b.example>\r\n", "<john doe|b.example>"},
         {MAIL, "MAIL FROM:<@r1.example,@[10.0.0.1]:a@b.example>\r\n", "<a|b.example>"},
-        {MAIL, "MAIL FROM:<PostMaster>\r\n", "<PostMaster|>"},
+        // RFC 5321 allows the bare Postmaster as a recipient only.
+        {MAIL, "MAIL FROM:<PostMaster>\r\n", "ParseFailed: sender address without domain"},
+        {MAIL, "MAIL FROM:postmaster\r\n", "ParseFailed: sender address without domain"},
         {MAIL, "MAIL FROM:<a@[192.0.2.1]>\r\n", "<a|[192.0.2.1]>"},
         {MAIL, "MAIL FROM:<a@[IPv6:::1]>\r\n", "<a|[IPv6:::1]>"},
         {MAIL, "MAIL FROM:<a@[IPv6:1:2:3:4:5:6:1.2.3.4]>\r\n", "<a|[IPv6:1:2:3:4:5:6:1.2.3.4]>"},

@@ -541,7 +541,7 @@ TEST(ReprocessModuleTest, FrozenRecipientIsThawedAndDeliveredByAReprocessWorker)
         if (command.compare(0, 7, "RCPT TO") == 0)
             rcpts.push_back(command);
     }
-    EXPECT_EQ((std::vector<std::string>{"RCPT TO: <a@x.example>", "RCPT TO: <f@x.example>"}), rcpts);
+    EXPECT_EQ((std::vector<std::string>{"RCPT TO:<a@x.example>", "RCPT TO:<f@x.example>"}), rcpts);
     EXPECT_TRUE(carries(setup.aio->messages()[1], "Subject: Cold")) << setup.aio->messages()[1];
 
     arbiterModule->shutdown();

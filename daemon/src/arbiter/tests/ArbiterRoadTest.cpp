@@ -269,6 +269,30 @@ TEST(ArbiterRoadTest, FailingActionQueryHoldsBackOneRecipient)
                                      "action store unreachable\""));
 }
 
+// The relay refuses a for good while b's actions cannot be found, so b is
+// to be tried again: the sender must hear a temporary failure, or it gives
+// up on b as well.
+TEST(ArbiterRoadTest, ARecipientToRetryKeepsTheStatusTemporary)
+{
+    REQUIRE_AIOSMTPD_ROAD();
+    Road road;
+    road.setup.aio = base::make_unique<smtp::clienttest::AioServer>("{'refuse': ['a@x.example']}");
+    smtpout::SmtpOutPoolConfig pool;
+    pool.factory.servers[0].push_back(net::HostPort("127.0.0.1", road.setup.aio->address().port()));
+    pool.factory.client.commandTimeout = base::Timeout(smtp::clienttest::WAIT);
+    pool.factory.connectTimeout = base::Timeout(smtp::clienttest::WAIT);
+    road.setup.out.addPool("REFUSING", pool);
+    road.setup.policy.mailActions.addClient(policy::SetServer(net::HostPort("REFUSING", 0)),
+                                            net::Netmask(net::IpAddress("192.0.2.0"), 24));
+    road.setup.policy.features.setDefaultFeatures(policy::Features(policy::FEATURE_SPAM));
+    Arbiter& arbiter = road.setup.build();
+    road.setup.actions->failFor = "b@x.example";
+    smtp::SmtpResponse response;
+    EXPECT_EQ(TEMPORARY_ERROR, arbiter.process(road.setup.envelope, road.setup.spool(ROAD_MAIL), response));
+    EXPECT_EQ(ARBITER_ABORTED_TEXT, response.bindings().get("message"));
+    EXPECT_TRUE(road.setup.aio->messages().empty());
+}
+
 TEST(ArbiterRoadTest, ReplyTextFollowsTheStatus)
 {
     REQUIRE_AIOSMTPD_ROAD();

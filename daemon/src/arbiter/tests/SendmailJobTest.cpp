@@ -112,7 +112,9 @@ TEST(SendmailJobTest, RepliesLandOnTheirRecipients)
         {"one refused 452", "{'rcpt': {'c@example.net': '452 4.2.2 Mailbox full'}}", {},
          {{"a", {"DATA END", 250}}, {"b", {"DATA END", 250}}, {"c", {"RCPT TO", 452}}}, TEMPORARY_ERROR},
         {"all refused", "{'refuse': ['a@example.net', 'b@example.net'], 'rcpt': {'c@example.net': '450 4.7.1 Later'}}",
-         {}, {{"a", {"RCPT TO", 550}}, {"b", {"RCPT TO", 550}}, {"c", {"RCPT TO", 450}}}, PERMANENT_ERROR},
+         {}, {{"a", {"RCPT TO", 550}}, {"b", {"RCPT TO", 550}}, {"c", {"RCPT TO", 450}}}, TEMPORARY_ERROR},
+        {"one refused 450, one 550", "{'rcpt': {'a@example.net': '450 4.7.1 Later', 'b@example.net': '550 No'}}",
+         {}, {{"a", {"RCPT TO", 450}}, {"b", {"RCPT TO", 550}}, {"c", {"DATA END", 250}}}, TEMPORARY_ERROR},
         {"MAIL FROM 4xx", "", {"-r", "MAIL"},
          {{"a", {"MAIL FROM", 450}}, {"b", {"MAIL FROM", 450}}, {"c", {"MAIL FROM", 450}}}, TEMPORARY_ERROR},
         {"end of data 5xx", "", {"-f", ".", "-B", "554 5.7.1 Refused"},
@@ -228,8 +230,8 @@ TEST(SendmailJobTest, ForwardedRecipientsShareOneRcptAndNoDsn)
     for (const std::string& command : aio.commands())
         if (command.compare(0, 7, "RCPT TO") == 0)
             rcpts.push_back(command);
-    EXPECT_EQ((std::vector<std::string>{"RCPT TO: <c@example.net> NOTIFY=FAILURE ORCPT=rfc822;c@example.net",
-                                        "RCPT TO: <fwd@example.com>"}),
+    EXPECT_EQ((std::vector<std::string>{"RCPT TO:<c@example.net> NOTIFY=FAILURE ORCPT=rfc822;c@example.net",
+                                        "RCPT TO:<fwd@example.com>"}),
               rcpts);
     // aiosmtpd takes no RCPT parameters; the forward target was accepted.
     EXPECT_EQ(250u, report.at(mailAddress("a@example.net")).responseCode);
@@ -332,8 +334,10 @@ TEST(SendmailJobTest, LatestDeliveryOverwritesAnEarlierEntry)
     EXPECT_EQ(451u, report.at(mailAddress("z@example.net")).responseCode);
 }
 
-// A recipient reached through several targets keeps the worst reply of
-// one delivery, whatever the order of the targets.
+// A recipient reached through several targets keeps the reply of one
+// delivery that speaks most against it, whatever the order of the targets:
+// a temporary failure before a refusal, which would make the sender give
+// up on a target that a retry may reach.
 TEST(SendmailJobTest, WorstReplyOfSeveralTargetsDecides)
 {
     REQUIRE_PEERS();
@@ -348,8 +352,8 @@ TEST(SendmailJobTest, WorstReplyOfSeveralTargetsDecides)
     job.addRecipient(mailAddress("z@example.com"), mailAddress("q@example.net"));
     job.addRecipient(mailAddress("z@example.com"), mailAddress("p@example.net"));
     JobReport report;
-    EXPECT_EQ(PERMANENT_ERROR, job.execute(report, relay.log));
-    EXPECT_EQ(550u, report.at(mailAddress("r@example.net")).responseCode);
+    EXPECT_EQ(TEMPORARY_ERROR, job.execute(report, relay.log));
+    EXPECT_EQ(452u, report.at(mailAddress("r@example.net")).responseCode);
     EXPECT_EQ(550u, report.at(mailAddress("q@example.net")).responseCode);
     EXPECT_EQ("RCPT TO", report.at(mailAddress("q@example.net")).command);
     EXPECT_EQ(250u, report.at(mailAddress("p@example.net")).responseCode);

@@ -133,8 +133,10 @@ TEST_F(AccessPeerTest, RecipientCheckAsksTheQuery)
     const Replies replies = smtpDialogue(
         harness, {"EHLO c.example", "MAIL FROM:<s@sender.example>", "RCPT TO:<known@local.example>",
                   "RCPT TO:<unknown@local.example>", "RCPT TO:<flaky@local.example>", "RCPT TO:<postmaster>"});
+    // The bare postmaster, which the query does not know, is taken all the
+    // same: every server must take it.
     EXPECT_EQ((Replies{"250 OK", "550 Invalid recipient", "451 Requested action aborted: error in processing",
-                       "550 Invalid recipient"}),
+                       "250 OK"}),
               Replies(replies.begin() + 3, replies.end()));
     EXPECT_TRUE(harness.logged().has("] Invalid recipient <unknown@local.example> from <s@sender.example>"));
     EXPECT_TRUE(harness.logged().has("] Recipient check via fake-recipients failed \"recipients unreachable\""));

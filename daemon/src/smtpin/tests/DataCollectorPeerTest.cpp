@@ -83,7 +83,14 @@ TEST_F(DataCollectorPeerTest, EveryMailBeginsWithOneReceivedField)
     options.settings.spooler.maxBufferSize = 64; // the mail moves to a spool file
     options.settings.acl.xclient.set(net::Netmask(net::IpAddress("127.0.0.1"), 32), true);
     SmtpInHarness harness(options);
-    const std::string body(10000, 'x');
+    // Ten lines of the longest length a line may have.
+    const std::string line(998, 'x');
+    std::string body = line;
+    std::string stored = line;
+    for (int i = 0; i < 9; ++i) {
+        body += "\n" + line;
+        stored += "\r\n" + line;
+    }
 
     const Replies replies = smtpDialogue(
         harness, {"EHLO c.example", "XCLIENT HELO=evil+0D+0AX-Injected:+20yes", "MAIL FROM:<s@sender.example>",
@@ -106,8 +113,32 @@ TEST_F(DataCollectorPeerTest, EveryMailBeginsWithOneReceivedField)
         EXPECT_EQ(std::string::npos, mail.find("X-Injected"));
     }
     EXPECT_NE(std::string::npos, mails[0].find("\tfor <multiple-recipients>; "));
-    EXPECT_NE(std::string::npos, mails[0].find("\r\nSubject: two\r\n\r\n" + body + "\r\n"));
+    EXPECT_NE(std::string::npos, mails[0].find("\r\nSubject: two\r\n\r\n" + stored + "\r\n"));
     EXPECT_NE(std::string::npos, mails[1].find("\tfor <a@local.example>; "));
+}
+
+// What a client chose stays inside its place in the Received field: a
+// quoted local part keeps its quotes, and inside the comments a
+// parenthesis or backslash of an address or a HELO name is escaped.
+TEST_F(DataCollectorPeerTest, ReceivedFieldKeepsClientTextInItsPlace)
+{
+    SmtpInHarness harness(dataOptions());
+    const Replies replies =
+        smtpDialogue(harness, {"EHLO [x:a)(b]", "MAIL FROM:<\"a)(b\\\\c\"@s.test>", "RCPT TO:<\"x)y\"@local.example>",
+                               "DATA Subject: one\n\nbody", "MAIL FROM:<>", "RCPT TO:<postmaster>",
+                               "DATA Subject: two\n\nbody"});
+    ASSERT_EQ(8u, replies.size()) << ::testing::PrintToString(replies);
+    EXPECT_EQ("250 OK id=SV1", replies[4]);
+    EXPECT_EQ("250 OK id=SV2", replies[7]);
+    const std::vector<std::string> mails = harness.arbiter().mails();
+    ASSERT_EQ(2u, mails.size());
+    EXPECT_EQ("Received: from [127.0.0.1] (helo=[x:a\\)\\(b])\r\n"
+              "\tby mx.test.example with ESMTP (Sorvane 4.0.0)\r\n"
+              "\t(envelope-from <\"a\\)\\(b\\\\\\\\c\"@s.test>)\r\n",
+              mails[0].substr(0, mails[0].find("\tid ")));
+    EXPECT_NE(std::string::npos, mails[0].find("\tfor <\"x)y\"@local.example>; ")) << mails[0];
+    EXPECT_NE(std::string::npos, mails[1].find("\t(envelope-from <>)\r\n")) << mails[1];
+    EXPECT_NE(std::string::npos, mails[1].find("\tfor <postmaster>; ")) << mails[1];
 }
 
 TEST_F(DataCollectorPeerTest, EmptyTemplateWritesNoReceivedField)
