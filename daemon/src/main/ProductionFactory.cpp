@@ -36,6 +36,8 @@ public:
     {
     }
     void start() override { m_module.start(); }
+    // A kind's own shutdown overloads (the inbound one's modes) stay visible.
+    using Kind::shutdown;
     void shutdown() override { m_module.shutdown(); }
     void wait() override { m_module.wait(); }
 

@@ -9,6 +9,12 @@
 // again. instance() before a successful set-up is the assertion failure
 // "Ldap library not initialized.". Set-up runs on the main thread before
 // any connection exists; afterwards the table is only read, from any thread.
+//
+// <ldap.h> declares the C library's handle as a global `struct ldap`: a file
+// that includes this header names this namespace from inside `tamrix`, never
+// through a global `using namespace tamrix`, under which `ldap::` is
+// ambiguous (clang refuses it; in a unity batch the using-directive of one
+// file reaches every file after it).
 #pragma once
 
 #include "libbase/SharedPtr.h"

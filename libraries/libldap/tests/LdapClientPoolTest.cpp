@@ -11,11 +11,8 @@
 #include <string>
 #include <thread>
 
-using namespace tamrix;
-using ldap::LdapClient;
-using ldap::LdapClientPool;
-using ldap::LdapClientPoolConfig;
-using ldap::LdapConfig;
+namespace tamrix {
+namespace ldap {
 
 namespace {
 
@@ -146,3 +143,6 @@ TEST_F(LdapClientPoolTest, FailuresReachTheCaller)
         EXPECT_EQ("No server available", e.message());
     }
 }
+
+} // namespace ldap
+} // namespace tamrix

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-using namespace tamrix;
-using ldap::LdapAuthConfig;
-using ldap::LdapConfig;
+namespace tamrix {
+namespace ldap {
 
 namespace {
 
@@ -168,3 +167,6 @@ TEST(LdapConfig, Texts)
     for (const auto& c : methods)
         EXPECT_EQ(c.second, ldap::toString(static_cast<ldap::BindMethod>(c.first))) << c.first;
 }
+
+} // namespace ldap
+} // namespace tamrix

@@ -14,11 +14,10 @@
 #include <string>
 #include <thread>
 
-using namespace tamrix;
-using ldap::LdapConfig;
-using ldap::LdapEntries;
-using ldap::LdapSearch;
-using ldap::impl::LdapConnection;
+namespace tamrix {
+namespace ldap {
+
+using impl::LdapConnection;
 using test::SlapdServer;
 
 namespace {
@@ -280,3 +279,6 @@ TEST(LdapConnectionLimit, ServerSizeLimitKeepsTheFirstEntry)
     ASSERT_EQ(1u, entries.size());
     EXPECT_EQ("uid=alice,dc=test", entries.front().dn());
 }
+
+} // namespace ldap
+} // namespace tamrix

@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <string>
 
-using namespace tamrix;
-using ldap::impl::LdapLibrary;
+namespace tamrix {
+namespace ldap {
+
+using impl::LdapLibrary;
 
 namespace {
 
@@ -116,3 +118,6 @@ TEST(LdapLibrary, SaslInteraction)
     EXPECT_EQ(-1, tamrix_sasl_interact(nullptr, 0, nullptr, password));
     EXPECT_EQ(-1, tamrix_sasl_interact(nullptr, 0, &auth, nullptr));
 }
+
+} // namespace ldap
+} // namespace tamrix

@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-using namespace tamrix;
-using ldap::LdapAttribute;
-using ldap::LdapEntry;
-using ldap::LdapValue;
+namespace tamrix {
+namespace ldap {
 
 namespace {
 
@@ -187,3 +185,6 @@ TEST(LdapConfig, LibraryValues)
     for (const auto& c : scope)
         EXPECT_EQ(c.second, ldap::toLibraryScope(static_cast<ldap::SearchScope>(c.first))) << c.first;
 }
+
+} // namespace ldap
+} // namespace tamrix

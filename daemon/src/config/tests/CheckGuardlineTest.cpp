@@ -35,6 +35,9 @@ const std::string SPEAKING_3_1 = "\"answers\": {\"80\": {\"protocolId\": 1735131
 
 const char* const FAKES_DISCOVERY_PORT = "0.0.0.0:22222";
 const char* const ANSWERED_BROADCAST = "192.0.2.255:22222";
+// A second answered address, for a second fake of its own.
+const char* const SECOND_DISCOVERY_PORT = "0.0.0.0:22223";
+const char* const SECOND_BROADCAST = "192.0.2.255:22223";
 // Nobody listens there.
 const char* const SILENT_BROADCAST = "192.0.2.255:22229";
 
@@ -129,25 +132,29 @@ std::string announcingItself(const std::string& answers, const char* sender = nu
     return script + "}";
 }
 
+// Each fake answers a broadcast address of its own. Two servers behind one
+// address would make the test a race: once the first answer is read, the
+// check takes only answers that have already arrived, and the other
+// server's may still be on its way.
 TEST(CheckGuardline, DiscoveredServers)
 {
     EXPECT_DISCOVERY_PASSES([]() -> std::string {
         FakeGuardlineServer current(announcingItself(""), "192.0.2.1", FAKES_DISCOVERY_PORT);
-        FakeGuardlineServer newer(announcingItself(SPEAKING_3_1), "192.0.2.1", FAKES_DISCOVERY_PORT);
+        FakeGuardlineServer newer(announcingItself(SPEAKING_3_1), "192.0.2.1", SECOND_DISCOVERY_PORT);
         if (!current.started() || !newer.started())
             return current.failure() + newer.failure();
         guardline::GuardlineClientPoolConfig settings;
         settings.broadcast.broadcastAddresses[1].insert(net::SocketAddress(ANSWERED_BROADCAST));
+        settings.broadcast.broadcastAddresses[2].insert(net::SocketAddress(SECOND_BROADCAST));
         // Room for a slow fake; an answered address ends its wait early.
         settings.broadcast.dgramRecvTimeout = 0.5;
         std::string failures = mismatchOf("two servers", guardlineCheckOf(settings), "OK\n");
         if (guardline::test::requestsOf(newer, 80).empty() || guardline::test::requestsOf(current, 80).empty())
             failures += "a discovered server was not asked for its version\n";
 
-        // Both speak 2.0 now: whichever answers the broadcast first (under
-        // load either may be late) must be refused.
+        // One old server among good ones is refused, whichever is checked
+        // first.
         newer.setScript(announcingItself(SPEAKING_2_0));
-        current.setScript(announcingItself(SPEAKING_2_0));
         failures += mismatchOf("a 2.0 server", guardlineCheckOf(settings), "Unsupported version 2.0\n");
         return failures;
     });

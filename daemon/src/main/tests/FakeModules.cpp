@@ -84,6 +84,8 @@ public:
         if (!m_state.failStart.empty())
             throw std::runtime_error(m_state.failStart);
     }
+    // A kind's own shutdown overloads (the inbound one's modes) stay visible.
+    using Kind::shutdown;
     void shutdown() override { m_calls.add("shutdown " + m_name); }
     void wait() override
     {
