@@ -23,11 +23,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tamrix {
@@ -98,13 +96,11 @@ std::string announcing(const std::string& address, int port, std::uint64_t sende
            ", \"senderId\": " + std::to_string(sender) + "}";
 }
 
-// Waits until the fake logged that many datagrams, then a little longer
-// for its answers to arrive.
+// Waits until the fake has sent its answers to that many pings: a datagram
+// sent on the one host is in the client's buffer once sendto returned.
 bool pinged(const FakeGuardlineServer& fake, std::size_t count)
 {
-    const bool logged = fake.waitFor("datagram", count);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    return logged;
+    return fake.waitFor("answered", count);
 }
 
 Broadcast::Found foundOf(std::initializer_list<std::pair<const char*, std::uint64_t>> entries)

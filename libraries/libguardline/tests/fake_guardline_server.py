@@ -66,6 +66,7 @@ The log (--log) gets one JSON object a line, keys sorted, no blanks:
   {"conn":1,"event":"malformed","reason":"..."}
   {"by":"client"|"server","conn":1,"event":"closed"}
   {"event":"datagram","protocolId":..,"senderId":..,"source":"ip:port","type":10}
+  {"event":"answered","source":"ip:port"}   (every answer to a ping is sent)
 Members are logged by name (unknown tags as "tag<n>" with hex values);
 addresses as text, e-mail addresses as "local@domain" (a list as a list),
 time differences as seconds.
@@ -382,6 +383,7 @@ class Server:
                         sock.sendto(answer, target)
                 except OSError as e:
                     self.log(event="unsent", reason=str(e))
+            self.log(event="answered", source="%s:%d" % source[:2])
 
     def run(self, listener):
         while True:
