@@ -11,6 +11,8 @@ namespace sorvane {
 
 using log::levels::CRITICAL;
 using log::levels::ERROR;
+using log::levels::NOTICE;
+using log::levels::WARNING;
 using log::sections::LOG_SECTION_GENERAL;
 
 namespace {
@@ -38,6 +40,10 @@ TAMRIX_LOG_MESSAGE(CRITICAL_DEAD_MODULE, LOG_SECTION_GENERAL, CRITICAL,
 TAMRIX_LOG_MESSAGE(ERROR_GENERAL_INVALID_CONFIG, LOG_SECTION_GENERAL, ERROR,
                    "Invalid configuration: " + placeholder(log::VAR_ERROR));
 TAMRIX_LOG_MESSAGE(ERROR_GENERAL_FATAL, LOG_SECTION_GENERAL, ERROR, "Fatal error: " + placeholder(log::VAR_ERROR));
+TAMRIX_LOG_MESSAGE(NOTICE_GENERAL_SPOOL_LEFTOVERS, LOG_SECTION_GENERAL, NOTICE,
+                   "Removed " + placeholder(VAR_GENERAL_NFILES) + " spool files left by an earlier run");
+TAMRIX_LOG_MESSAGE(WARNING_GENERAL_SPOOL_LEFTOVERS, LOG_SECTION_GENERAL, WARNING,
+                   "Cannot remove spool files left by an earlier run: " + placeholder(log::VAR_ERROR));
 
 } // namespace sorvane
 } // namespace tamrix

@@ -1,8 +1,9 @@
 // The log messages of the generations, their manager and the daemon
 // object, all in section general: the errors the generations' health check
 // and shutdown find, the manager's recoveries, and the daemon's refused
-// reconfigurations and fatal failures. The failure's text goes into
-// log::VAR_ERROR. Built at static initialisation.
+// reconfigurations and fatal failures, and the spool files of an earlier
+// run removed at start. The failure's text goes into log::VAR_ERROR. Built
+// at static initialisation.
 #pragma once
 
 #include "liblog/MessageInfo.h"
@@ -14,6 +15,7 @@ namespace sorvane {
 
 inline const std::string VAR_GENERAL_NERRORS = "nerrors";
 inline const std::string VAR_GENERAL_MODULE = "module";
+inline const std::string VAR_GENERAL_NFILES = "nfiles";
 
 extern const log::MessageName ERROR_GENERAL_NERRORS;
 extern const log::MessageName ERROR_GENERAL_MODULE_ABORTED;
@@ -22,6 +24,8 @@ extern const log::MessageName CRITICAL_BROKEN_MODULE;
 extern const log::MessageName CRITICAL_DEAD_MODULE;
 extern const log::MessageName ERROR_GENERAL_INVALID_CONFIG;
 extern const log::MessageName ERROR_GENERAL_FATAL;
+extern const log::MessageName NOTICE_GENERAL_SPOOL_LEFTOVERS;
+extern const log::MessageName WARNING_GENERAL_SPOOL_LEFTOVERS;
 
 } // namespace sorvane
 } // namespace tamrix
