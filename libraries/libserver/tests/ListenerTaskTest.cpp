@@ -1,6 +1,7 @@
 // The accept loop over a listener whose accept fails: for want of
-// descriptors or memory the loop pauses instead of spinning and counts no
-// error; any other failure is an error of the server.
+// descriptors or memory the loop tries once more on its spare descriptor,
+// then pauses instead of spinning and counts no error; any other failure is
+// an error of the server.
 #include "libserver/ListenerTask.h"
 
 #include "libbase/Timeout.h"
@@ -26,35 +27,31 @@ namespace tamrix {
 namespace server {
 namespace {
 
-// Fails every accept with the given errno; after the given number of
-// calls it stops the loop.
+// Fails every accept with the given errno.
 class FailingListener : public net::Listener {
 public:
-    FailingListener(int error, int calls) : net::Listener(net::DefaultWait::instance()), m_error(error), m_left(calls) {}
+    explicit FailingListener(int error) : net::Listener(net::DefaultWait::instance()), m_error(error) {}
 
     base::SharedPtr<net::Socket> accept(const base::Timeout&, net::SocketAddress*) override
     {
         ++accepts;
-        if (--m_left == 0)
-            task->shutdown(SHUTDOWN_ALL);
         throw io::UnixIoException::fromErrno("accept", m_error, __FILE__, __LINE__);
     }
     net::SocketAddress localAddress() const override { return net::SocketAddress(); }
     int handle() const override { return -1; }
 
-    ListenerTask* task = nullptr;
     int accepts = 0;
 
 private:
     int m_error;
-    int m_left;
 };
 
 // Reports its one listener ready at every wait, as poll does while a
-// connection waits in the backlog.
+// connection waits in the backlog; stops the loop (from outside its lock,
+// as another thread would) at the wait after the given number of passes.
 class ReadySelect : public net::Select {
 public:
-    explicit ReadySelect(base::SharedPtr<net::Waitable> listener) : m_listener(listener) {}
+    ReadySelect(base::SharedPtr<net::Waitable> listener, int passes) : m_listener(listener), m_left(passes) {}
 
     net::IoFlags add(base::SharedPtr<net::Waitable>, net::IoFlags flags) override { return flags; }
     net::IoFlags remove(base::SharedPtr<net::Waitable>, net::IoFlags) override { return net::IoFlags(); }
@@ -62,12 +59,17 @@ public:
     using net::Select::wait;
     std::size_t wait(net::WaitableMap& ready, base::Timeout*) override
     {
+        if (m_left-- == 0)
+            task->shutdown(SHUTDOWN_ALL);
         ready[m_listener] = net::IoFlags(net::IO_READ);
         return 1;
     }
 
+    ListenerTask* task = nullptr;
+
 private:
     base::SharedPtr<net::Waitable> m_listener;
+    int m_left;
 };
 
 // Runs the loop on the calling thread and notes its sleeps without sleeping.
@@ -92,14 +94,14 @@ struct Outcome {
     std::vector<double> sleeps;
 };
 
-Outcome runLoop(int error, int calls)
+Outcome runLoop(int error, int passes)
 {
-    base::SharedPtr<FailingListener> listener(new FailingListener(error, calls));
+    base::SharedPtr<FailingListener> listener(new FailingListener(error));
     base::SharedPtr<NotingScheduler> scheduler(new NotingScheduler);
+    base::SharedPtr<ReadySelect> select(new ReadySelect(listener, passes));
     const ServerConfig config;
-    ListenerTask task(config, base::SharedPtr<ProtocolFactory>(new NoProtocols), scheduler,
-                      base::SharedPtr<net::Select>(new ReadySelect(listener)));
-    listener->task = &task;
+    ListenerTask task(config, base::SharedPtr<ProtocolFactory>(new NoProtocols), scheduler, select);
+    select->task = &task;
     scheduler->run(task);
     return Outcome{listener->accepts, task.errors(), scheduler->sleeps};
 }
@@ -110,7 +112,8 @@ TEST(ListenerTaskTest, AcceptOutOfResourcesPausesAndCountsNoError)
 {
     for (int error : {EMFILE, ENFILE, ENOMEM, ENOBUFS}) {
         const Outcome outcome = runLoop(error, 5);
-        EXPECT_EQ(5, outcome.accepts) << error;
+        // Each pass tries once more with the spare descriptor given up.
+        EXPECT_EQ(10, outcome.accepts) << error;
         EXPECT_EQ(0, outcome.errors) << error;
         // One pause after each failed pass.
         EXPECT_EQ(std::vector<double>(5, ListenerTask::RESOURCE_PAUSE), outcome.sleeps) << error;
