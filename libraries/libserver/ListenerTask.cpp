@@ -122,7 +122,7 @@ bool ListenerTask::belowLimit() const
 void ListenerTask::waitForEvents(net::WaitableMap& ready)
 {
     base::Timeout timeout(m_config.acceptTimeout);
-    if (m_accepting) {
+    if (m_accepting && (m_config.refuseOverLimit || belowLimit())) {
         Unlocked unlocked(m_mutex);
         m_select->wait(ready, timeout);
     } else {
@@ -168,7 +168,8 @@ void ListenerTask::pauseAccepting()
 void ListenerTask::acceptQueuedConnections(const net::WaitableMap& ready)
 {
     m_refusals = 0;
-    m_spare.restore();
+    if (m_config.refuseOverLimit)
+        m_spare.take();
     for (net::WaitableMap::const_iterator it = ready.begin(); it != ready.end() && !m_starved; ++it) {
         try {
             // The select holds nothing but the server's listeners.
@@ -183,7 +184,7 @@ void ListenerTask::acceptQueuedConnections(const net::WaitableMap& ready)
 
 void ListenerTask::acceptQueuedConnections(net::Listener& listener)
 {
-    while (m_accepting && m_refusals < MAX_REFUSALS_PER_PASS) {
+    while (m_accepting && (m_config.refuseOverLimit ? m_refusals < MAX_REFUSALS_PER_PASS : belowLimit())) {
         try {
             bool onSpare = false;
             base::SharedPtr<net::Socket> socket = acceptOne(listener, onSpare);
@@ -192,7 +193,7 @@ void ListenerTask::acceptQueuedConnections(net::Listener& listener)
             else
                 serve(socket);
             if (onSpare)
-                m_spare.restore();
+                m_spare.take();
         } catch (const net::OperationTimedOut&) {
             return; // nothing more is queued
         } catch (const io::IoException& e) {
@@ -227,7 +228,7 @@ base::SharedPtr<net::Socket> ListenerTask::acceptOne(net::Listener& listener, bo
     try {
         return listener.accept(base::Timeout(0.0));
     } catch (...) {
-        m_spare.restore();
+        m_spare.take();
         throw;
     }
 }

@@ -1,21 +1,22 @@
 // The accept loop of a server. Each pass waits up to the accept time-out for
-// a listener to become readable (or only sleeps, once stopped), collects
-// the connections that have ended (counting failed ones as errors),
-// accepts every queued connection, makes a protocol task for each and
-// schedules it, and after SHUTDOWN_ALL asks the running protocols to end.
-// A connection over the connection limit is accepted all the same and
-// handed to the factory's refuse() and closed at once, so that no client
-// waits in the backlog without an answer; at most MAX_REFUSALS_PER_PASS
-// are refused per pass, so that a flood of them cannot keep the running
-// connections from their turn. The loop returns once it is stopped and no
+// a listener to become readable (or only sleeps, once stopped or at the
+// connection limit, so that new clients wait in the kernel's backlog),
+// collects the connections that have ended (counting failed ones as
+// errors), accepts every queued connection up to the limit, makes a
+// protocol task for each and schedules it, and after SHUTDOWN_ALL asks the
+// running protocols to end. The loop returns once it is stopped and no
 // connection is left; any failure inside a pass counts one error and the
-// loop goes on.
+// loop goes on, except an accept that fails for want of descriptors or
+// memory (EMFILE, ENFILE, ENOMEM, ENOBUFS): then the loop pauses for
+// RESOURCE_PAUSE seconds before it tries again, and counts nothing.
 //
-// Descriptors: the loop keeps one spare descriptor. An accept that fails
-// for want of descriptors gives it up to take the waiting connection,
-// refuses that connection and takes the spare again. An accept that still
-// fails for want of descriptors or memory (EMFILE, ENFILE, ENOMEM,
-// ENOBUFS) pauses the loop for RESOURCE_PAUSE seconds and counts nothing.
+// With refuseOverLimit set, no client is left in the backlog: the loop
+// polls at the limit too, and a connection over it is accepted all the
+// same, handed to the factory's refuse() and closed at once (at most
+// MAX_REFUSALS_PER_PASS per pass, so that a flood of them cannot keep the
+// running connections from their turn). The loop then also keeps a spare
+// descriptor: an accept that fails for want of descriptors gives it up to
+// take the waiting connection, refuses that one and takes the spare again.
 //
 // Memory: once the running connections have fallen to half the highest
 // number since the last release, and by at least RELEASE_MIN_DROP, the
@@ -118,10 +119,11 @@ private:
     bool m_propagate;
     // An accept failed for want of resources in this pass.
     bool m_starved;
+    // Connections refused in this pass.
     unsigned int m_refusals;
     // The most connections of this loop since the heap was last released.
-    std::size_t m_peak;
-    // Used only by the loop's own thread.
+    std::size_t m_peak; // guarded by m_mutex
+    // Held only with refuseOverLimit; used only by the loop's own thread.
     SpareDescriptor m_spare;
     mutable thread::Mutex m_mutex;
 };

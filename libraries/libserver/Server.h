@@ -5,7 +5,8 @@
 // returns when it has ended; shutdown, errors and connections may come from
 // other threads. A new server can take over the listening sockets of an old
 // one (takeover) so that the ports stay open while it replaces the old one.
-// A connection over the limit is refused (the factory's refuse) and closed.
+// A connection over the limit waits in the backlog, or, with
+// refuseOverLimit, is refused (the factory's refuse) and closed at once.
 //
 // Calling order: construct, add decorators, listen or takeover, run() on a
 // thread of its own, shutdown, wait for run() to return, destroy. Failures

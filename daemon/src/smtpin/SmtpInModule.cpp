@@ -42,9 +42,12 @@ std::uint64_t openFileLimit()
     return limit.rlim_cur;
 }
 
+// A client left in the backlog would wait for its greeting for as long as
+// the service is full: it is told at once to come back later.
 server::ServerConfig limited(const server::ServerConfig& configured)
 {
     server::ServerConfig settings = configured;
+    settings.refuseOverLimit = true;
     if (settings.maxConnections == 0)
         settings.maxConnections = SmtpInModule::derivedConnectionLimit(openFileLimit());
     return settings;

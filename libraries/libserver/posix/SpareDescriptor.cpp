@@ -6,18 +6,7 @@
 namespace tamrix {
 namespace server {
 
-namespace {
-
-// A socket needs no file system, so a daemon that changed its root can
-// take one too.
-int takeOne()
-{
-    return ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-}
-
-} // namespace
-
-SpareDescriptor::SpareDescriptor() : m_fd(takeOne()) {}
+SpareDescriptor::SpareDescriptor() : m_fd(-1) {}
 
 SpareDescriptor::~SpareDescriptor()
 {
@@ -33,10 +22,12 @@ void SpareDescriptor::release()
     m_fd = -1;
 }
 
-void SpareDescriptor::restore()
+void SpareDescriptor::take()
 {
+    // A socket needs no file system, so a daemon that changed its root can
+    // take one too.
     if (m_fd < 0)
-        m_fd = takeOne();
+        m_fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
 }
 
 } // namespace server

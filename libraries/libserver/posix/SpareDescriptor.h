@@ -10,7 +10,7 @@ namespace server {
 
 class SpareDescriptor {
 public:
-    // Holds one, unless the process has none left.
+    // Holds none.
     SpareDescriptor();
     ~SpareDescriptor();
     SpareDescriptor(const SpareDescriptor&) = delete;
@@ -19,9 +19,9 @@ public:
     bool held() const { return m_fd >= 0; }
     // Closes the one held, if any.
     void release();
-    // Takes one again when none is held; keeps none, quietly, while the
-    // process has none left.
-    void restore();
+    // Takes one when none is held; keeps none, quietly, while the process
+    // has none left.
+    void take();
 
 private:
     int m_fd;

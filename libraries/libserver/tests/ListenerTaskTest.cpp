@@ -1,7 +1,7 @@
 // The accept loop over a listener whose accept fails: for want of
-// descriptors or memory the loop tries once more on its spare descriptor,
-// then pauses instead of spinning and counts no error; any other failure is
-// an error of the server.
+// descriptors or memory the loop pauses instead of spinning and counts no
+// error (when it refuses clients over its limit, after one more try on its
+// spare descriptor); any other failure is an error of the server.
 #include "libserver/ListenerTask.h"
 
 #include "libbase/Timeout.h"
@@ -94,12 +94,13 @@ struct Outcome {
     std::vector<double> sleeps;
 };
 
-Outcome runLoop(int error, int passes)
+Outcome runLoop(int error, int passes, bool refuseOverLimit = false)
 {
     base::SharedPtr<FailingListener> listener(new FailingListener(error));
     base::SharedPtr<NotingScheduler> scheduler(new NotingScheduler);
     base::SharedPtr<ReadySelect> select(new ReadySelect(listener, passes));
-    const ServerConfig config;
+    ServerConfig config;
+    config.refuseOverLimit = refuseOverLimit;
     ListenerTask task(config, base::SharedPtr<ProtocolFactory>(new NoProtocols), scheduler, select);
     select->task = &task;
     scheduler->run(task);
@@ -110,13 +111,15 @@ Outcome runLoop(int error, int passes)
 
 TEST(ListenerTaskTest, AcceptOutOfResourcesPausesAndCountsNoError)
 {
-    for (int error : {EMFILE, ENFILE, ENOMEM, ENOBUFS}) {
-        const Outcome outcome = runLoop(error, 5);
-        // Each pass tries once more with the spare descriptor given up.
-        EXPECT_EQ(10, outcome.accepts) << error;
-        EXPECT_EQ(0, outcome.errors) << error;
-        // One pause after each failed pass.
-        EXPECT_EQ(std::vector<double>(5, ListenerTask::RESOURCE_PAUSE), outcome.sleeps) << error;
+    for (bool refuse : {false, true}) {
+        for (int error : {EMFILE, ENFILE, ENOMEM, ENOBUFS}) {
+            const Outcome outcome = runLoop(error, 5, refuse);
+            // A refusing loop tries once more with its spare given up.
+            EXPECT_EQ(refuse ? 10 : 5, outcome.accepts) << error << " " << refuse;
+            EXPECT_EQ(0, outcome.errors) << error << " " << refuse;
+            // One pause after each failed pass.
+            EXPECT_EQ(std::vector<double>(5, ListenerTask::RESOURCE_PAUSE), outcome.sleeps) << error << " " << refuse;
+        }
     }
 }
 

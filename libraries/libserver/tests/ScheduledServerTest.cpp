@@ -184,10 +184,33 @@ TEST(ScheduledServerTest, ConnectionWaitingForAWorkerLetsTheOthersGoOn)
     workerThread.reset();
 }
 
-TEST(ScheduledServerTest, ClientOverTheLimitIsRefusedAtOnce)
+TEST(ScheduledServerTest, ConnectionLimitKeepsNewClientsInTheBacklog)
 {
     ServerConfig config;
     config.maxConnections = 2;
+    LineEchoFactory factory;
+    ScheduledServer server(config, factory);
+    const net::SocketAddress address = server.listen(LOOPBACK);
+    Running running(server);
+
+    std::unique_ptr<Client> first(new Client(address));
+    Client second(address);
+    EXPECT_EQ("1", first->ask("1"));
+    EXPECT_EQ("2", second.ask("2"));
+    Client third(address); // connected by the kernel, not yet accepted
+    third.say("3");
+    EXPECT_THROW(third.hear(0.3), net::OperationTimedOut);
+    EXPECT_EQ(2u, server.connections());
+    first.reset();
+    EXPECT_EQ("3", third.hear());
+    EXPECT_EQ(2u, server.connections());
+}
+
+TEST(ScheduledServerTest, ClientOverTheLimitIsRefusedAtOnceWhenAsked)
+{
+    ServerConfig config;
+    config.maxConnections = 2;
+    config.refuseOverLimit = true;
     LineEchoFactory factory;
     ScheduledServer server(config, factory);
     const net::SocketAddress address = server.listen(LOOPBACK);
@@ -217,6 +240,7 @@ TEST(ScheduledServerTest, LimitCountsTheConnectionsOfTheServerTakenOver)
 {
     ServerConfig config;
     config.maxConnections = 2;
+    config.refuseOverLimit = true;
     LineEchoFactory oldFactory, newFactory;
     ScheduledServer old(config, oldFactory);
     const net::SocketAddress address = old.listen(LOOPBACK);
@@ -247,8 +271,10 @@ TEST(ScheduledServerTest, LimitCountsTheConnectionsOfTheServerTakenOver)
 // in the backlog until a descriptor comes free.
 TEST(ScheduledServerTest, ClientIsRefusedWhenTheProcessHasNoDescriptorLeft)
 {
+    ServerConfig config;
+    config.refuseOverLimit = true;
     LineEchoFactory factory;
-    ScheduledServer server(ServerConfig(), factory);
+    ScheduledServer server(config, factory);
     const net::SocketAddress address = server.listen(LOOPBACK);
     Running running(server);
     Client served(address);

@@ -142,22 +142,21 @@ TEST_F(ThreadedServerTest, ServesConcurrentConnectionsEachOnItsOwnThreadAndReaps
     EXPECT_FALSE(m_ended);
 }
 
-TEST_F(ThreadedServerTest, ConnectionOverTheLimitIsClosedAtOnce)
+TEST_F(ThreadedServerTest, ConnectionLimitHoldsFurtherConnectionsBack)
 {
     start(2);
     test::Client a(m_address), b(m_address);
     EXPECT_EQ("a", a.ask("a"));
     EXPECT_EQ("b", b.ask("b"));
-    // The factory has nothing to tell a refused client.
+    // Connected by the kernel, but not served while two run.
     test::Client c(m_address);
-    EXPECT_TRUE(c.closedByServer(5.0));
+    c.say("c");
+    EXPECT_THROW(c.hear(0.5), net::OperationTimedOut);
     EXPECT_EQ(2, m_factory.created());
     EXPECT_EQ(2u, m_server->connections());
 
     a.say("quit");
-    EXPECT_TRUE(eventually([&] { return m_server->connections() == 1; }));
-    test::Client d(m_address);
-    EXPECT_EQ("d", d.ask("d"));
+    EXPECT_EQ("c", c.hear());
     EXPECT_EQ(3, m_factory.created());
     EXPECT_EQ(2u, m_server->connections());
 }
