@@ -17,6 +17,7 @@
 
 #include <list>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace tamrix {
@@ -188,10 +189,12 @@ void ListenerTask::acceptQueuedConnections(net::Listener& listener)
         try {
             bool onSpare = false;
             base::SharedPtr<net::Socket> socket = acceptOne(listener, onSpare);
+            // Handed over, so that a refused socket is closed before the
+            // spare is taken again.
             if (onSpare || !belowLimit())
-                refuse(socket);
+                refuse(std::move(socket));
             else
-                serve(socket);
+                serve(std::move(socket));
             if (onSpare)
                 m_spare.take();
         } catch (const net::OperationTimedOut&) {
