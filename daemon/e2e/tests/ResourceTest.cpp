@@ -185,6 +185,11 @@ TEST(ResourceTest, MemoryOfABurstOfConnectionsComesBackWhenTheyClose)
     daemon.limitOpenFiles(DAEMON_FILES);
     ASSERT_TRUE(daemon.start()) << daemon.failure();
     const pid_t pid = daemon.pid();
+    {
+        // Its server has run: what it keeps open is open.
+        RawClient first(ports.smtp);
+        ASSERT_EQ(220, first.code());
+    }
     const std::size_t descriptors = openDescriptors(pid);
     const std::uint64_t before = residentKb(pid);
     ASSERT_NE(0u, before);
