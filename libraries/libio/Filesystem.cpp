@@ -1,5 +1,6 @@
 #include "libio/Filesystem.h"
 
+#include "libbase/Ascii.h"
 #include "libbase/StdRandom.h"
 #include "libio/File.h"
 #include "libio/IoException.h"
@@ -52,6 +53,16 @@ std::string Filesystem::tempName(const std::string& prefix)
         name += ALPHABET[static_cast<unsigned int>((ALPHABET_SIZE - 1) * u + u)];
     }
     return name;
+}
+
+bool Filesystem::isTempName(const std::string& name, const std::string& prefix)
+{
+    if (name.size() != prefix.size() + TEMP_NAME_LENGTH || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i)
+        if (!base::ascii::isAlnum(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
 }
 
 void Filesystem::tempDirectory(Path& path, const std::string& prefix,

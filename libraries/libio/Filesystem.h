@@ -48,6 +48,8 @@ public:
     // The prefix and 8 characters of [A-Za-z0-9] from the process-wide
     // random generator.
     static std::string tempName(const std::string& prefix);
+    // Whether tempName could have made the name for the prefix.
+    static bool isTempName(const std::string& name, const std::string& prefix);
     // Creates a new directory, or a new file opened read-write, inside the
     // directory named by path, and leaves its path there.
     void tempDirectory(Path& path, const std::string& prefix, const AccessPermissions& permissions);

@@ -1,8 +1,13 @@
 #include "libio/Spooler.h"
 
 #include "libio/Buffer.h"
+#include "libio/Directory.h"
+#include "libio/IoException.h"
+#include "libio/Path.h"
 #include "libio/SpoolDevice.h"
+#include "libio/Stat.h"
 #include "libio/posix/DiskFile.h"
+#include "libio/posix/DiskFilesystem.h"
 
 namespace tamrix {
 namespace io {
@@ -44,6 +49,33 @@ base::SharedPtr<SpoolDevice> Spooler::spool(const base::SharedPtr<DiskFile>& fil
 base::SharedPtr<SpoolDevice> Spooler::spool(DiskFile& file)
 {
     return spool(base::fake_shared(file));
+}
+
+std::size_t Spooler::removeLeftovers() const
+{
+    if (m_config.filePrefix.empty())
+        return 0;
+    DiskFilesystem& filesystem = DiskFilesystem::instance();
+    std::size_t removed = 0;
+    const base::SharedPtr<Directory> directory = filesystem.openDir(m_config.spoolDirectory);
+    for (std::string name; directory->next(name);) {
+        if (!Filesystem::isTempName(name, m_config.filePrefix))
+            continue;
+        Path path(m_config.spoolDirectory);
+        path.down(name);
+        Stat status;
+        // Links are not followed: what one names is not the spool's.
+        if (!filesystem.stat(path, status, false) || status.type != TYPE_FILE)
+            continue;
+        try {
+            filesystem.unlink(path);
+            ++removed;
+        } catch (const IoException& e) {
+            if (e.errorcode() != IO_ERROR_NOT_FOUND)
+                throw;
+        }
+    }
+    return removed;
 }
 
 } // namespace io

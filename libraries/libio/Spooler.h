@@ -1,10 +1,14 @@
 // Makes spool devices with one set of settings: over a new memory buffer,
 // or over a caller's buffer or disk file (shared, or not owned and kept
 // alive by the caller). The spooler must outlive every device it made.
+// A process that ends without releasing a moved spool (killed, crashed)
+// leaves its file behind; removeLeftovers takes such files away again.
 #pragma once
 
 #include "libbase/SharedPtr.h"
 #include "libio/SpoolerConfig.h"
+
+#include <cstddef>
 
 namespace tamrix {
 namespace io {
@@ -25,6 +29,15 @@ public:
     base::SharedPtr<SpoolDevice> spool(DiskFile& file);
 
     const SpoolerConfig& config() const { return m_config; }
+
+    // Removes the regular files of the spool directory whose names a spool
+    // file of these settings could have (the file prefix and 8 letters or
+    // digits) and returns how many it removed. With an empty prefix no name
+    // is recognisably a spool's, and nothing is removed. Only for when no
+    // spool file of these settings is alive, in this process or another.
+    // A directory that cannot be listed or a file that cannot be removed
+    // throws the IoException of the call.
+    std::size_t removeLeftovers() const;
 
 private:
     SpoolerConfig m_config;

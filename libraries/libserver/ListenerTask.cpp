@@ -12,10 +12,12 @@
 #include "libserver/ProtocolTask.h"
 #include "libserver/ServerConfig.h"
 #include "libserver/ServerTaskScheduler.h"
+#include "libserver/posix/HeapRelease.h"
 #include "libthread/Unlocked.h"
 
 #include <list>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace tamrix {
@@ -48,9 +50,12 @@ ListenerTask::ListenerTask(const ServerConfig& config, base::SharedPtr<ProtocolF
       m_scheduler(scheduler),
       m_select(select),
       m_errors(0),
+      m_running(base::make_shared<std::atomic<std::uint32_t>>(0u)),
       m_accepting(true),
       m_propagate(false),
-      m_starved(false)
+      m_starved(false),
+      m_refusals(0),
+      m_peak(0)
 {
 }
 
@@ -103,15 +108,22 @@ unsigned int ListenerTask::connections() const
     return static_cast<unsigned int>(m_tasks.size());
 }
 
+void ListenerTask::shareConnectionCount(const ListenerTask& other)
+{
+    std::lock_guard<thread::Mutex> guard(m_mutex);
+    TAMRIX_ASSERT(m_tasks.empty());
+    m_running = other.m_running;
+}
+
 bool ListenerTask::belowLimit() const
 {
-    return m_config.maxConnections == 0 || m_tasks.size() < m_config.maxConnections;
+    return m_config.maxConnections == 0 || m_running->load() < m_config.maxConnections;
 }
 
 void ListenerTask::waitForEvents(net::WaitableMap& ready)
 {
     base::Timeout timeout(m_config.acceptTimeout);
-    if (m_accepting && belowLimit()) {
+    if (m_accepting && (m_config.refuseOverLimit || belowLimit())) {
         Unlocked unlocked(m_mutex);
         m_select->wait(ready, timeout);
     } else {
@@ -133,12 +145,18 @@ void ListenerTask::cleanupFinishedProtocols()
         base::SharedPtr<ProtocolTask> task = base::static_pointer_cast<ProtocolTask>(*it);
         TAMRIX_ASSERT(m_tasks.find(task) != m_tasks.end());
         m_tasks.erase(task);
+        --*m_running;
         if (task->failed())
             ++m_errors;
     }
+    const bool burstEnded = m_peak - m_tasks.size() >= RELEASE_MIN_DROP && m_tasks.size() <= m_peak / 2;
+    if (burstEnded)
+        m_peak = m_tasks.size();
     // Ended protocols and their sockets go outside the lock.
     Unlocked unlocked(m_mutex);
     finished.clear();
+    if (burstEnded)
+        releaseFreeHeap();
 }
 
 void ListenerTask::pauseAccepting()
@@ -150,6 +168,9 @@ void ListenerTask::pauseAccepting()
 
 void ListenerTask::acceptQueuedConnections(const net::WaitableMap& ready)
 {
+    m_refusals = 0;
+    if (m_config.refuseOverLimit)
+        m_spare.take();
     for (net::WaitableMap::const_iterator it = ready.begin(); it != ready.end() && !m_starved; ++it) {
         try {
             // The select holds nothing but the server's listeners.
@@ -164,27 +185,18 @@ void ListenerTask::acceptQueuedConnections(const net::WaitableMap& ready)
 
 void ListenerTask::acceptQueuedConnections(net::Listener& listener)
 {
-    while (m_accepting && belowLimit()) {
+    while (m_accepting && (m_config.refuseOverLimit ? m_refusals < MAX_REFUSALS_PER_PASS : belowLimit())) {
         try {
-            // Taken with the lock held (a zero time-out never parks the
-            // fiber): once shutdown() has returned, no further connection
-            // is taken from the shared socket, so a successor gets them all.
-            base::SharedPtr<net::Socket> socket = listener.accept(base::Timeout(0.0));
-            Unlocked unlocked(m_mutex);
-            base::SharedPtr<ProtocolTask> task(new ProtocolTask(m_factory->create(socket)));
-            {
-                std::lock_guard<thread::Mutex> guard(m_mutex);
-                m_tasks.insert(task);
-            }
-            // A task the scheduler did not take would never be reported as
-            // ended, and draining would never end.
-            try {
-                m_scheduler->schedule(task);
-            } catch (...) {
-                std::lock_guard<thread::Mutex> guard(m_mutex);
-                m_tasks.erase(task);
-                throw;
-            }
+            bool onSpare = false;
+            base::SharedPtr<net::Socket> socket = acceptOne(listener, onSpare);
+            // Handed over, so that a refused socket is closed before the
+            // spare is taken again.
+            if (onSpare || !belowLimit())
+                refuse(std::move(socket));
+            else
+                serve(std::move(socket));
+            if (onSpare)
+                m_spare.take();
         } catch (const net::OperationTimedOut&) {
             return; // nothing more is queued
         } catch (const io::IoException& e) {
@@ -198,6 +210,66 @@ void ListenerTask::acceptQueuedConnections(net::Listener& listener)
             }
             throw;
         }
+    }
+}
+
+// Taken with the lock held (a zero time-out never parks the fiber): once
+// shutdown() has returned, no further connection is taken from the shared
+// socket, so a successor gets them all.
+base::SharedPtr<net::Socket> ListenerTask::acceptOne(net::Listener& listener, bool& onSpare)
+{
+    try {
+        return listener.accept(base::Timeout(0.0));
+    } catch (const io::IoException& e) {
+        if (!isResourceShortage(e) || !m_spare.held())
+            throw;
+    }
+    // Out of descriptors: the spare one makes room for this connection,
+    // which can then only be refused.
+    m_spare.release();
+    onSpare = true;
+    try {
+        return listener.accept(base::Timeout(0.0));
+    } catch (...) {
+        m_spare.take();
+        throw;
+    }
+}
+
+void ListenerTask::refuse(base::SharedPtr<net::Socket> socket)
+{
+    ++m_refusals;
+    Unlocked unlocked(m_mutex);
+    try {
+        m_factory->refuse(*socket);
+    } catch (const scheduler::AbortFiber&) {
+        throw;
+    } catch (...) {
+        // The client is turned away in any case.
+    }
+    socket.reset();
+}
+
+void ListenerTask::serve(base::SharedPtr<net::Socket> socket)
+{
+    Unlocked unlocked(m_mutex);
+    base::SharedPtr<ProtocolTask> task(new ProtocolTask(m_factory->create(socket)));
+    {
+        std::lock_guard<thread::Mutex> guard(m_mutex);
+        m_tasks.insert(task);
+        ++*m_running;
+        if (m_tasks.size() > m_peak)
+            m_peak = m_tasks.size();
+    }
+    // A task the scheduler did not take would never be reported as ended,
+    // and draining would never end.
+    try {
+        m_scheduler->schedule(task);
+    } catch (...) {
+        std::lock_guard<thread::Mutex> guard(m_mutex);
+        m_tasks.erase(task);
+        --*m_running;
+        throw;
     }
 }
 

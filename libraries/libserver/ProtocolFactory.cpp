@@ -13,5 +13,9 @@ void ProtocolFactory::cleanup()
 {
 }
 
+void ProtocolFactory::refuse(net::Socket&)
+{
+}
+
 } // namespace server
 } // namespace tamrix

@@ -77,6 +77,7 @@ void Server::takeover(const Server& other)
     const std::list<base::SharedPtr<net::Listener>>& theirs = other.m_impl->listeners;
     for (std::list<base::SharedPtr<net::Listener>>::const_iterator it = theirs.begin(); it != theirs.end(); ++it)
         m_impl->listeners.push_back(m_impl->listenerFactory->clone(*it));
+    m_impl->listenerTask->shareConnectionCount(*other.m_impl->listenerTask);
 }
 
 void Server::addSocketDecorator(base::SharedPtr<net::SocketDecorator> decorator)

@@ -5,6 +5,8 @@
 // returns when it has ended; shutdown, errors and connections may come from
 // other threads. A new server can take over the listening sockets of an old
 // one (takeover) so that the ports stay open while it replaces the old one.
+// A connection over the limit waits in the backlog, or, with
+// refuseOverLimit, is refused (the factory's refuse) and closed at once.
 //
 // Calling order: construct, add decorators, listen or takeover, run() on a
 // thread of its own, shutdown, wait for run() to return, destroy. Failures
@@ -46,7 +48,9 @@ public:
     net::SocketAddress listen(unsigned short port);
     net::SocketAddress listen(unsigned short port, unsigned int backlog);
     // Clones every listener of the other server through this server's
-    // (decorated) listener factory; the other server is not changed.
+    // (decorated) listener factory; the other server is not changed. The
+    // connections still running on the other server count against this
+    // server's connection limit until they end.
     void takeover(const Server& other);
     // Decorators affect listeners opened or cloned after they were added.
     void addSocketDecorator(base::SharedPtr<net::SocketDecorator> decorator);

@@ -175,6 +175,9 @@ bool Daemon::start()
                                   m_dir.path("var"), "--pidfile", m_dir.path("var/sorvane.pid"),
                                   "--no-daemonize", "--log-file", "INFO:" + m_dir.path("sorvane.log")};
     argv.insert(argv.end(), m_arguments.begin(), m_arguments.end());
+    if (m_openFiles != 0)
+        argv.insert(argv.begin(),
+                    {"/bin/sh", "-c", "ulimit -n " + std::to_string(m_openFiles) + " && exec \"$0\" \"$@\""});
     m_child.emplace(argv);
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(START_SECONDS);
     while (std::chrono::steady_clock::now() < until) {

@@ -69,6 +69,9 @@ public:
     Daemon(const Daemon&) = delete;
     Daemon& operator=(const Daemon&) = delete;
 
+    // Starts it (and every later start) with no more than so many open
+    // files (its own setrlimit, by the shell it is started through).
+    void limitOpenFiles(unsigned long count) { m_openFiles = count; }
     // Starts it and waits until the SMTP port takes connections and the
     // pid file names a process other than the one killed last; false with
     // failure() (the daemon's output) otherwise. Again after killHard().
@@ -92,6 +95,7 @@ private:
     std::optional<test::ChildProcess> m_child;
     std::string m_failure;
     pid_t m_killed;
+    unsigned long m_openFiles = 0;
 };
 
 // The keys of the fake classification-database server's test pair as

@@ -11,6 +11,7 @@ namespace sorvane {
 
 using log::levels::CRITICAL;
 using log::levels::ERROR;
+using log::levels::NOTICE;
 using log::levels::WARNING;
 using log::sections::LOG_SECTION_GENERAL;
 
@@ -42,6 +43,10 @@ TAMRIX_LOG_MESSAGE(WARNING_GENERAL_RESTART_NEEDED, LOG_SECTION_GENERAL, WARNING,
                    "Reconfigure cannot apply the changed " + placeholder(VAR_GENERAL_SETTING) +
                        ": the start-up value stays in use until a restart");
 TAMRIX_LOG_MESSAGE(ERROR_GENERAL_FATAL, LOG_SECTION_GENERAL, ERROR, "Fatal error: " + placeholder(log::VAR_ERROR));
+TAMRIX_LOG_MESSAGE(NOTICE_GENERAL_SPOOL_LEFTOVERS, LOG_SECTION_GENERAL, NOTICE,
+                   "Removed " + placeholder(VAR_GENERAL_NFILES) + " spool files left by an earlier run");
+TAMRIX_LOG_MESSAGE(WARNING_GENERAL_SPOOL_LEFTOVERS, LOG_SECTION_GENERAL, WARNING,
+                   "Cannot remove spool files left by an earlier run: " + placeholder(log::VAR_ERROR));
 
 } // namespace sorvane
 } // namespace tamrix

@@ -6,6 +6,7 @@
 #include "libbase/Bindings.h"
 #include "libdebug/Assert.h"
 #include "libdebug/Exception.h"
+#include "libio/Spooler.h"
 #include "liblog/Log.h"
 #include "libsdkpp/Version.h"
 #include "libthread/Thread.h"
@@ -65,7 +66,24 @@ void Sorvane::start()
     base::Bindings bindings;
     bindings.set(common::VAR_GENERAL_VERSION, common::SORVANE_VERSION);
     log().log(common::NOTICE_GENERAL_START, bindings);
+    removeSpoolLeftovers();
     current().start();
+}
+
+void Sorvane::removeSpoolLeftovers()
+{
+    try {
+        const std::size_t removed = io::Spooler(config().smtpin.spooler).removeLeftovers();
+        if (removed == 0)
+            return;
+        base::Bindings bindings;
+        bindings.set(VAR_GENERAL_NFILES, static_cast<std::uint64_t>(removed));
+        log().log(NOTICE_GENERAL_SPOOL_LEFTOVERS, bindings);
+    } catch (...) {
+        base::Bindings bindings;
+        bindings.set(log::VAR_ERROR, debug::what());
+        log().log(WARNING_GENERAL_SPOOL_LEFTOVERS, bindings);
+    }
 }
 
 void Sorvane::shutdown()

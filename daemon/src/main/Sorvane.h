@@ -71,6 +71,11 @@ private:
     // Appends a generation built without predecessor, then initialises and
     // starts it.
     void restart(const config::Config& config);
+    // Only at the daemon's start, before the first generation accepts
+    // mail: a generation started later (reload, recovery) shares the spool
+    // directory with sessions of earlier generations that may still write
+    // their spool files. A failure is logged; the daemon starts anyway.
+    void removeSpoolLeftovers();
 
     ModuleFactory& m_factory;
     const base::Timeout m_recoverDelay;

@@ -1,5 +1,6 @@
 #include "smtpin/ProtocolFactory.h"
 
+#include "libbase/Timeout.h"
 #include "libdebug/Assert.h"
 #include "libdebug/Exception.h"
 #include "libguardline/GuardlineClientPool.h"
@@ -174,6 +175,17 @@ void ProtocolFactory::cleanup()
         m_relay->flush();
     if (!m_guardline.empty())
         m_guardline->flush();
+}
+
+void ProtocolFactory::refuse(net::Socket& socket)
+{
+    // A client that starts with its TLS handshake would read the text as a
+    // broken one: it only sees the connection closed.
+    if (m_settings.protocol.tlsOnConnect)
+        return;
+    const std::string reply = "421 " + m_settings.protocol.domain + " Too many connections, come back later\r\n";
+    // A fresh connection's send buffer is empty: the line never waits.
+    socket.send(reply.data(), reply.size(), base::Timeout(0.0));
 }
 
 void ProtocolFactory::setArbiter(arbiter::ArbiterProxy& arbiter)

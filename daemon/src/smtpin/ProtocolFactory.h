@@ -14,10 +14,13 @@
 // reloadTls (see mayReloadTls) the predecessor's TLS contexts are kept: a
 // daemon that changed root or user may no longer read the files. Otherwise
 // the files are read now, and a failure is "SMTP cannot load TLS
-// certificate and key: <cause>". create() fails its assertions when the module was wired
-// incompletely (no arbiter, no relay pool for AUTH or call-outs); the
-// server counts that as an error and drops the connection. The setters are
-// for before the server accepts; the factory takes no lock.
+// certificate and key: <cause>". A client the server turns away (over its
+// connection limit) hears "421 <host name> Too many connections, come back
+// later", unless it expects TLS on connect, and is closed. create() fails
+// its assertions when the module was wired incompletely (no arbiter, no
+// relay pool for AUTH or call-outs); the server counts that as an error
+// and drops the connection. The setters are for before the server accepts;
+// the factory takes no lock.
 #pragma once
 
 #include "libbase/SharedPtr.h"
@@ -83,6 +86,7 @@ public:
     // server::ProtocolFactory
     base::SharedPtr<server::Protocol> create(base::SharedPtr<net::Socket> socket) override;
     void cleanup() override;
+    void refuse(net::Socket& socket) override;
 
     void setArbiter(arbiter::ArbiterProxy& arbiter);
     // Makes the relay pool when AUTH or address call-outs are on.

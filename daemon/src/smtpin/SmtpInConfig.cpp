@@ -12,7 +12,7 @@ const char* const SmtpInConfig::DEFAULT_RECEIVED_HEADER = "from [%(peer-ip)] (he
 
 SmtpInConfig::SmtpInConfig()
     : spooler(DEFAULT_MAIL_BUFFER_SIZE, io::SpoolerConfig::DEFAULT_SPOOL_DIRECTORY,
-              io::SpoolerConfig::DEFAULT_FILE_PREFIX, io::SpoolerConfig::DEFAULT_FILE_PERMISSIONS),
+              SPOOL_FILE_PREFIX, io::SpoolerConfig::DEFAULT_FILE_PERMISSIONS),
       receivedHeader(DEFAULT_RECEIVED_HEADER),
       allowRelayAddresses(false),
       validateAddresses(false),

@@ -34,6 +34,9 @@ struct SmtpInConfig {
     static const char* const DEFAULT_RECEIVED_HEADER;
     // Bytes of a mail kept in memory before it moves to a spool file.
     static constexpr std::uint64_t DEFAULT_MAIL_BUFFER_SIZE = 2097152;
+    // Starts the name of every spool file, so that the daemon knows the
+    // files a killed predecessor left in its spool directory as its own.
+    static inline const std::string SPOOL_FILE_PREFIX = "sorvane-spool-";
 
     // The defaults; the protocol offers SIZE.
     SmtpInConfig();

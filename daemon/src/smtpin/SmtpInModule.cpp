@@ -1,9 +1,13 @@
 #include "smtpin/SmtpInModule.h"
 
 #include "common/Logging.h"
+#include "libbase/Bindings.h"
 #include "libdebug/Assert.h"
 #include "libdebug/Exception.h"
 #include "libio/Spooler.h"
+#include "liblog/Catalogue.h"
+#include "liblog/Level.h"
+#include "libsmtp/SmtpLogging.h"
 #include "libnet/Socket.h"
 #include "libnet/SocketDecorator.h"
 #include "libserver/ScheduledServer.h"
@@ -14,11 +18,41 @@
 #include "smtpin/ProtocolFactory.h"
 #include "smtpin/SmtpInConfig.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <limits>
+
 namespace tamrix {
 namespace sorvane {
 namespace smtpin {
 
+TAMRIX_LOG_MESSAGE(NOTICE_SMTP_CONNECTION_LIMIT, smtp::logging::LOG_SECTION_SMTP, log::levels::NOTICE,
+                   "SMTP server accepts at most %(" + VAR_SMTP_CONNECTION_LIMIT +
+                       ") connections, derived from the open-file limit %(" + VAR_SMTP_OPEN_FILES +
+                       ") (module #%(" + common::VAR_GENERAL_SVMODULEID + "))");
+
 namespace {
+
+// No limit reads as the largest number.
+std::uint64_t openFileLimit()
+{
+    rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<std::uint64_t>::max();
+    return limit.rlim_cur;
+}
+
+// A client left in the backlog would wait for its greeting for as long as
+// the service is full: it is told at once to come back later.
+server::ServerConfig limited(const server::ServerConfig& configured)
+{
+    server::ServerConfig settings = configured;
+    settings.refuseOverLimit = true;
+    if (settings.maxConnections == 0)
+        settings.maxConnections = SmtpInModule::derivedConnectionLimit(openFileLimit());
+    return settings;
+}
 
 // Counts each accepted socket as an open connection of its listening
 // address for as long as the socket lives; a socket it cannot count goes
@@ -51,9 +85,16 @@ SmtpInModule::SmtpInModule(mgmt::MgmtModule& mgmt, const log::Log& log, const Sm
       m_factory(base::make_shared<ProtocolFactory>(*m_spooler, mgmt, settings, reloadTls, log,
                                                     previous == nullptr ? nullptr : previous->m_factory.get(),
                                                     resolverSettings)),
-      m_server(new server::ScheduledServer(settings.server, m_factory)), m_log(log)
+      m_server(new server::ScheduledServer(limited(settings.server), m_factory)), m_log(log)
 {
     TAMRIX_ASSERT(!settings.listenAddresses.empty());
+    if (settings.server.maxConnections == 0 && previous == nullptr) {
+        const std::uint64_t openFiles = openFileLimit();
+        base::Bindings bindings;
+        bindings.set(VAR_SMTP_CONNECTION_LIMIT, derivedConnectionLimit(openFiles));
+        bindings.set(VAR_SMTP_OPEN_FILES, openFiles);
+        m_log.log(NOTICE_SMTP_CONNECTION_LIMIT, bindings);
+    }
     if (settings.guardlineEnabled || settings.snmpEnabled)
         m_server->addSocketDecorator(base::make_shared<SocketDecorator>(mgmt));
     if (previous != nullptr) {
@@ -74,6 +115,14 @@ SmtpInModule::SmtpInModule(mgmt::MgmtModule& mgmt, const log::Log& log, const Sm
 }
 
 SmtpInModule::~SmtpInModule() = default;
+
+std::uint32_t SmtpInModule::derivedConnectionLimit(std::uint64_t openFiles)
+{
+    const std::uint64_t own = std::min(OWN_DESCRIPTORS, openFiles / 4);
+    const std::uint64_t limit = (openFiles - own) / 2;
+    return static_cast<std::uint32_t>(
+        std::max<std::uint64_t>(1, std::min<std::uint64_t>(limit, std::numeric_limits<std::uint32_t>::max())));
+}
 
 void SmtpInModule::start()
 {

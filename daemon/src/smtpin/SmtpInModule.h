@@ -7,6 +7,10 @@
 // wait in the backlog. shutdown(SHUTDOWN_LISTENERS) lets running sessions
 // finish; shutdown() ends them with 421. With guardline or SNMP on, every
 // accepted socket counts as an open connection of its listening address.
+// Without a configured connection limit the server takes one derived from
+// the process's open-file limit (derivedConnectionLimit), logged when the
+// first generation is built; a client over the limit hears 421 and is
+// closed at once.
 // A listen address that cannot be opened ("SMTP server cannot listen on
 // <address>: <cause>"), or TLS files that cannot be loaded, fail the
 // constructor. errors() hands the server's error count to
@@ -18,7 +22,11 @@
 #include "libbase/UniquePtr.h"
 #include "libdns/DnsResolverConfig.h"
 #include "liblog/Log.h"
+#include "liblog/MessageInfo.h"
 #include "libserver/ShutdownMode.h"
+
+#include <cstdint>
+#include <string>
 
 namespace tamrix {
 namespace io {
@@ -55,10 +63,25 @@ namespace smtpin {
 class ProtocolFactory;
 struct SmtpInConfig;
 
+inline const std::string VAR_SMTP_CONNECTION_LIMIT = "connections";
+inline const std::string VAR_SMTP_OPEN_FILES = "openfiles";
+extern const log::MessageName NOTICE_SMTP_CONNECTION_LIMIT;
+
 class SmtpInModule : public common::Module {
 public:
     // Backlog of each listening socket.
     static constexpr unsigned int LISTEN_BACKLOG = 1024;
+    // Descriptors kept for the daemon's own work at most: listeners, logs,
+    // the SNMP agent, the worker threads' relay, classification and
+    // directory connections.
+    static constexpr std::uint64_t OWN_DESCRIPTORS = 256;
+
+    // The connection limit when none is configured, for a process that may
+    // open so many files: a quarter of them, at most OWN_DESCRIPTORS, stay
+    // for the daemon's own work, and half of the rest may be connections,
+    // so that each keeps one more for its spool file, call-out or DNS
+    // query. At least 1.
+    static std::uint32_t derivedConnectionLimit(std::uint64_t openFiles);
 
     // The management module and the settings outlive the module;
     // reloadTls as ProtocolFactory::mayReloadTls gives it.

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <dirent.h>
@@ -233,4 +234,53 @@ TEST_F(SpoolerTest, FailedCopyRemovesTheFileAndKeepsThePosition)
     ASSERT_EQ(::mkdir(fill.directory.c_str(), 0700), 0);
     base::SharedPtr<base::Process> child = base::Process::create(fill);
     EXPECT_NO_THROW(child.reset());
+}
+
+TEST_F(SpoolerTest, LeftoversOfAKilledWriterAreRemovedAndNothingElse)
+{
+    // A writer that ends without releasing its spool, as a killed one does.
+    struct Killed : base::Task {
+        std::string directory;
+        void run() override
+        {
+            Spooler spooler(SpoolerConfig(4, Path(directory), "spool-", PERM_USER_RW));
+            base::SharedPtr<SpoolDevice> spool = spooler.spool();
+            writeAll(*spool, "more than four");
+            ::_exit(spool->isFile() ? 0 : 10);
+        }
+    } killed;
+    killed.directory = dir();
+    EXPECT_NO_THROW(base::Process::create(killed).reset());
+    ASSERT_EQ(1u, files().size());
+    const std::string left = files().front();
+
+    const std::string outside = path("target");
+    for (const char* name : {"spool-ABCDEFG", "spool-ABCDEFGHI", "spool-ABC_EFGH", "other-ABCDEFGH", "ABCDEFGH",
+                             "target"})
+        writeAll(*DiskFilesystem::instance().openDiskFile(Path(path(name)), OPEN_WRITE | OPEN_CREATE, PERM_USER_RW),
+                 "x");
+    ASSERT_EQ(0, ::mkdir(path("spool-Director").c_str(), 0700));
+    ASSERT_EQ(0, ::symlink(outside.c_str(), path("spool-LinkLink").c_str()));
+    ASSERT_EQ(0, ::mkdir(path("sub").c_str(), 0700));
+    writeAll(*DiskFilesystem::instance().openDiskFile(Path(path("sub/spool-ABCDEFGH")), OPEN_WRITE | OPEN_CREATE,
+                                                      PERM_USER_RW),
+             "x");
+    const std::size_t before = files().size();
+
+    EXPECT_EQ(0u, Spooler(config(4, "")).removeLeftovers());
+    EXPECT_EQ(before, files().size());
+
+    EXPECT_EQ(1u, Spooler(config(4, "spool-")).removeLeftovers());
+    std::vector<std::string> after = files();
+    EXPECT_EQ(before - 1, after.size());
+    EXPECT_EQ(after.end(), std::find(after.begin(), after.end(), left));
+    EXPECT_TRUE(DiskFilesystem::instance().isFile(Path(path("sub/spool-ABCDEFGH"))));
+    EXPECT_TRUE(DiskFilesystem::instance().isFile(Path(outside)));
+    EXPECT_EQ(0u, Spooler(config(4, "spool-")).removeLeftovers());
+}
+
+TEST_F(SpoolerTest, LeftoversOfAMissingDirectoryThrow)
+{
+    EXPECT_THROW(Spooler(SpoolerConfig(4, Path(path("missing")), "spool-", PERM_USER_RW)).removeLeftovers(),
+                 IoException);
 }

@@ -2,7 +2,7 @@
 // Each line is answered with itself, except: "quit" ends the connection,
 // "fail" makes the protocol fail, "job:N" asks a job queue served by worker
 // threads and answers with the result. A shutdown cancels the pending read
-// and the protocol ends normally.
+// and the protocol ends normally. A refused client hears "busy".
 #pragma once
 
 #include "libbase/SharedPtr.h"
@@ -102,8 +102,14 @@ public:
     }
     void init() override { ++inits; }
     void cleanup() override { ++cleanups; }
+    void refuse(net::Socket& socket) override
+    {
+        ++refused;
+        socket.send("busy\n", 5, base::Timeout(0.0));
+    }
 
     std::atomic<int> created{0};
+    std::atomic<int> refused{0};
     std::atomic<int> inits{0};
     std::atomic<int> cleanups{0};
 

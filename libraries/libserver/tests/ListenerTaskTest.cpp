@@ -1,8 +1,9 @@
 // The accept loop over a listener whose accept fails: for want of
 // descriptors or memory the loop pauses instead of spinning and counts no
-// error; any other failure is an error of the server. And once shutdown
-// has returned, the loop takes no further connection, even when it was
-// told of a ready listener before.
+// error (when it refuses clients over its limit, after one more try on its
+// spare descriptor); any other failure is an error of the server. And once
+// shutdown has returned, the loop takes no further connection, even when
+// it was told of a ready listener before.
 #include "libserver/ListenerTask.h"
 
 #include "libbase/Timeout.h"
@@ -29,36 +30,31 @@ namespace tamrix {
 namespace server {
 namespace {
 
-// Fails every accept with the given errno, the given number of times.
+// Fails every accept with the given errno.
 class FailingListener : public net::Listener {
 public:
-    FailingListener(int error, int calls) : net::Listener(net::DefaultWait::instance()), m_error(error), m_left(calls) {}
+    explicit FailingListener(int error) : net::Listener(net::DefaultWait::instance()), m_error(error) {}
 
     base::SharedPtr<net::Socket> accept(const base::Timeout&, net::SocketAddress*) override
     {
         ++accepts;
-        --m_left;
         throw io::UnixIoException::fromErrno("accept", m_error, __FILE__, __LINE__);
     }
     net::SocketAddress localAddress() const override { return net::SocketAddress(); }
     int handle() const override { return -1; }
 
-    bool exhausted() const { return m_left <= 0; }
-
     int accepts = 0;
 
 private:
     int m_error;
-    int m_left;
 };
 
 // Reports its one listener ready at every wait, as poll does while a
-// connection waits in the backlog. Once the listener has failed as often
-// as asked, it stops the loop from its wait, where the loop holds no lock,
-// as another thread's shutdown would.
+// connection waits in the backlog; stops the loop (from outside its lock,
+// as another thread would) at the wait after the given number of passes.
 class ReadySelect : public net::Select {
 public:
-    explicit ReadySelect(base::SharedPtr<FailingListener> listener) : m_listener(listener) {}
+    ReadySelect(base::SharedPtr<net::Waitable> listener, int passes) : m_listener(listener), m_left(passes) {}
 
     net::IoFlags add(base::SharedPtr<net::Waitable>, net::IoFlags flags) override { return flags; }
     net::IoFlags remove(base::SharedPtr<net::Waitable>, net::IoFlags) override { return net::IoFlags(); }
@@ -66,7 +62,7 @@ public:
     using net::Select::wait;
     std::size_t wait(net::WaitableMap& ready, base::Timeout*) override
     {
-        if (m_listener->exhausted() && task != nullptr)
+        if (m_left-- == 0)
             task->shutdown(SHUTDOWN_ALL);
         ready[m_listener] = net::IoFlags(net::IO_READ);
         return 1;
@@ -75,7 +71,8 @@ public:
     ListenerTask* task = nullptr;
 
 private:
-    base::SharedPtr<FailingListener> m_listener;
+    base::SharedPtr<net::Waitable> m_listener;
+    int m_left;
 };
 
 // Runs the loop on the calling thread and notes its sleeps without sleeping.
@@ -100,12 +97,13 @@ struct Outcome {
     std::vector<double> sleeps;
 };
 
-Outcome runLoop(int error, int calls)
+Outcome runLoop(int error, int passes, bool refuseOverLimit = false)
 {
-    base::SharedPtr<FailingListener> listener(new FailingListener(error, calls));
+    base::SharedPtr<FailingListener> listener(new FailingListener(error));
     base::SharedPtr<NotingScheduler> scheduler(new NotingScheduler);
-    const ServerConfig config;
-    base::SharedPtr<ReadySelect> select(new ReadySelect(listener));
+    base::SharedPtr<ReadySelect> select(new ReadySelect(listener, passes));
+    ServerConfig config;
+    config.refuseOverLimit = refuseOverLimit;
     ListenerTask task(config, base::SharedPtr<ProtocolFactory>(new NoProtocols), scheduler, select);
     select->task = &task;
     scheduler->run(task);
@@ -177,12 +175,15 @@ TEST(ListenerTaskTest, NoAcceptOnceShutdownHasReturned)
 
 TEST(ListenerTaskTest, AcceptOutOfResourcesPausesAndCountsNoError)
 {
-    for (int error : {EMFILE, ENFILE, ENOMEM, ENOBUFS}) {
-        const Outcome outcome = runLoop(error, 5);
-        EXPECT_EQ(5, outcome.accepts) << error;
-        EXPECT_EQ(0, outcome.errors) << error;
-        // One pause after each failed pass.
-        EXPECT_EQ(std::vector<double>(5, ListenerTask::RESOURCE_PAUSE), outcome.sleeps) << error;
+    for (bool refuse : {false, true}) {
+        for (int error : {EMFILE, ENFILE, ENOMEM, ENOBUFS}) {
+            const Outcome outcome = runLoop(error, 5, refuse);
+            // A refusing loop tries once more with its spare given up.
+            EXPECT_EQ(refuse ? 10 : 5, outcome.accepts) << error << " " << refuse;
+            EXPECT_EQ(0, outcome.errors) << error << " " << refuse;
+            // One pause after each failed pass.
+            EXPECT_EQ(std::vector<double>(5, ListenerTask::RESOURCE_PAUSE), outcome.sleeps) << error << " " << refuse;
+        }
     }
 }
 

@@ -17,9 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,6 +51,17 @@ bool eventually(const std::function<bool()>& condition)
         thread::Thread::sleep(0.01);
     }
     return condition();
+}
+
+int highestDescriptor()
+{
+    int highest = 2;
+    if (DIR* fds = ::opendir("/proc/self/fd")) {
+        while (const dirent* entry = ::readdir(fds))
+            highest = std::max(highest, std::atoi(entry->d_name));
+        ::closedir(fds);
+    }
+    return highest;
 }
 
 // A server running on a thread of its own until it is stopped and joined.
@@ -188,6 +204,121 @@ TEST(ScheduledServerTest, ConnectionLimitKeepsNewClientsInTheBacklog)
     first.reset();
     EXPECT_EQ("3", third.hear());
     EXPECT_EQ(2u, server.connections());
+}
+
+TEST(ScheduledServerTest, ClientOverTheLimitIsRefusedAtOnceWhenAsked)
+{
+    ServerConfig config;
+    config.maxConnections = 2;
+    config.refuseOverLimit = true;
+    LineEchoFactory factory;
+    ScheduledServer server(config, factory);
+    const net::SocketAddress address = server.listen(LOOPBACK);
+    Running running(server);
+
+    std::unique_ptr<Client> first(new Client(address));
+    Client second(address);
+    EXPECT_EQ("1", first->ask("1"));
+    EXPECT_EQ("2", second.ask("2"));
+    Client third(address);
+    EXPECT_EQ("busy", third.hear());
+    EXPECT_TRUE(third.closedByServer(5.0));
+    EXPECT_EQ(1, factory.refused);
+    EXPECT_EQ(2u, server.connections());
+
+    first.reset();
+    EXPECT_TRUE(eventually([&] { return server.connections() == 1; }));
+    Client fourth(address);
+    EXPECT_EQ("4", fourth.ask("4"));
+    EXPECT_EQ(1, factory.refused);
+    EXPECT_EQ(0, server.errors());
+}
+
+// A reconfigured service replaces its server while the old one drains: the
+// connections still running there count against the limit.
+TEST(ScheduledServerTest, LimitCountsTheConnectionsOfTheServerTakenOver)
+{
+    ServerConfig config;
+    config.maxConnections = 2;
+    config.refuseOverLimit = true;
+    LineEchoFactory oldFactory, newFactory;
+    ScheduledServer old(config, oldFactory);
+    const net::SocketAddress address = old.listen(LOOPBACK);
+    Running oldRunning(old);
+    std::unique_ptr<Client> first(new Client(address));
+    Client second(address);
+    EXPECT_EQ("1", first->ask("1"));
+    EXPECT_EQ("2", second.ask("2"));
+
+    ScheduledServer successor(config, newFactory);
+    successor.takeover(old);
+    old.shutdown(SHUTDOWN_LISTENERS);
+    Running newRunning(successor);
+    Client third(address);
+    EXPECT_EQ("busy", third.hear());
+    EXPECT_EQ(1, newFactory.refused);
+
+    first.reset();
+    EXPECT_TRUE(eventually([&] { return old.connections() == 1; }));
+    Client fourth(address);
+    EXPECT_EQ("4", fourth.ask("4"));
+    EXPECT_EQ(1u, successor.connections());
+    EXPECT_EQ(1, newFactory.created);
+}
+
+// With no descriptor left for the accept, the server gives up its spare one
+// to take the waiting client and turn it away, rather than leave it waiting
+// in the backlog until a descriptor comes free.
+TEST(ScheduledServerTest, ClientIsRefusedWhenTheProcessHasNoDescriptorLeft)
+{
+    ServerConfig config;
+    config.refuseOverLimit = true;
+    LineEchoFactory factory;
+    ScheduledServer server(config, factory);
+    const net::SocketAddress address = server.listen(LOOPBACK);
+    Running running(server);
+    Client served(address);
+    EXPECT_EQ("1", served.ask("1"));
+
+    rlimit original;
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &original));
+    std::vector<int> filler;
+    std::unique_ptr<Client> refused;
+    {
+        // Every descriptor but one taken; the client gets that one.
+        rlimit low = original;
+        low.rlim_cur = static_cast<rlim_t>(highestDescriptor() + 16);
+        ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &low));
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            filler.push_back(fd);
+        if (!filler.empty()) {
+            ::close(filler.back());
+            filler.pop_back();
+            try {
+                refused.reset(new Client(address));
+            } catch (...) {
+            }
+        }
+    }
+    std::string heard;
+    bool closed = false;
+    if (refused) {
+        try {
+            heard = refused->hear(5.0);
+            closed = refused->closedByServer(5.0);
+        } catch (...) {
+        }
+    }
+    for (int fd : filler)
+        ::close(fd);
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &original));
+    ASSERT_TRUE(refused != nullptr);
+    EXPECT_EQ("busy", heard);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(0, server.errors());
+
+    Client later(address);
+    EXPECT_EQ("2", later.ask("2"));
 }
 
 TEST(ScheduledServerTest, ShutdownAllEndsEveryConnection)

@@ -5,6 +5,8 @@
 #include "FakeModules.h"
 
 #include "config/Config.h"
+#include "libbase/tests/TempDir.h"
+#include "libio/Path.h"
 #include "libthread/Mutex.h"
 #include "main/CleanupTask.h"
 #include "main/Sorvane.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -168,6 +171,33 @@ TEST_F(ManagerTest, MonitorTaskFailureWithAGenerationLeftIsLoggedAtOnce)
     EXPECT_FALSE(stopped);
     EXPECT_EQ(manager.size(), 1u);
     EXPECT_TRUE(factory.calls.contains("log Fatal error: cannot build arbiter"));
+}
+
+// A killed daemon's spool files are removed when the next one starts, and
+// only then: after a reload the older generation's sessions may still be
+// writing theirs.
+TEST(ManagerStartTest, SpoolFilesOfAnEarlierRunAreRemovedAtStartOnly)
+{
+    base::test::TempDir spool("sorvane-spool-leftovers");
+    config::Config config;
+    config.smtpin.spooler.spoolDirectory = io::Path(spool.path(""));
+    const std::string prefix = config.smtpin.spooler.filePrefix;
+    spool.write(prefix + "OjHQLPer", "killed in its data");
+    spool.write(prefix + "Zz09Zz09", "killed in its data");
+    spool.write("OjHQLPer", "not ours");
+
+    FakeFactory factory;
+    Sorvane manager(factory, config, NO_DELAY);
+    manager.init();
+    manager.start();
+    EXPECT_TRUE(factory.calls.contains("log Removed 2 spool files left by an earlier run"));
+    EXPECT_FALSE(std::ifstream(spool.path(prefix + "OjHQLPer")).good());
+    EXPECT_TRUE(std::ifstream(spool.path("OjHQLPer")).good());
+
+    spool.write(prefix + "LiveLive", "a session still writing");
+    manager.reconfigure(config);
+    EXPECT_TRUE(std::ifstream(spool.path(prefix + "LiveLive")).good());
+    manager.shutdown();
 }
 
 } // namespace

@@ -13,10 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -233,6 +236,62 @@ TEST_F(ModulePeerTest, AThousandIdleConnectionsOnTheOneServerThread)
     EXPECT_EQ(threads, threadCount());
     clients.back()->send("NOOP");
     EXPECT_EQ("250", clients.back()->reply().substr(0, 3));
+}
+
+TEST_F(ModulePeerTest, AClientOverTheLimitHears421AndIsClosed)
+{
+    options.settings.server.maxConnections = 2;
+    ModuleHarness harness(options);
+    LineClient first(harness.address()), second(harness.address());
+    ASSERT_TRUE(first.greeted());
+    ASSERT_TRUE(second.greeted());
+    LineClient third(harness.address());
+    EXPECT_EQ("421 mx.test.example Too many connections, come back later", third.greeting());
+    EXPECT_EQ("<closed>", third.reply());
+    EXPECT_EQ(2u, harness.module().connections());
+    EXPECT_EQ(0, harness.module().errors());
+}
+
+// The limit derived from the open-file limit holds when none is configured,
+// and the first generation says what it is; a successor says nothing.
+TEST_F(ModulePeerTest, WithoutAConfiguredLimitTheOpenFileLimitSetsOne)
+{
+    rlimit original;
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &original));
+    rlimit low = original;
+    low.rlim_cur = 512;
+    if (original.rlim_cur < low.rlim_cur)
+        GTEST_SKIP() << "fewer than 512 descriptors";
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &low));
+    const std::uint32_t limit = smtpin::SmtpInModule::derivedConnectionLimit(512);
+    std::string over;
+    bool logged = false, loggedAgain = true, allGreeted = false;
+    {
+        ModuleHarness harness(options);
+        logged = harness.logged().has(
+            "SMTP server accepts at most " + std::to_string(limit) + " connections, derived from the open-file limit 512");
+        std::vector<base::UniquePtr<LineClient>> clients;
+        for (std::uint32_t i = 0; i < limit && (clients.empty() || clients.back()->greeted()); ++i)
+            clients.emplace_back(new LineClient(harness.address()));
+        allGreeted = clients.size() == limit && clients.back()->greeted();
+        over = LineClient(harness.address()).greeting();
+        clients.clear();
+        ModuleHarness successor(options, &harness);
+        loggedAgain = successor.logged().has("SMTP server accepts at most");
+    }
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &original));
+    EXPECT_TRUE(logged);
+    EXPECT_TRUE(allGreeted);
+    EXPECT_EQ("421 mx.test.example Too many connections, come back later", over);
+    EXPECT_FALSE(loggedAgain);
+
+    const struct {
+        std::uint64_t openFiles;
+        std::uint32_t limit;
+    } rows[] = {{0, 1}, {3, 1}, {64, 24}, {512, 192}, {1024, 384}, {20000, 9872},
+                {std::numeric_limits<std::uint64_t>::max(), std::numeric_limits<std::uint32_t>::max()}};
+    for (const auto& row : rows)
+        EXPECT_EQ(row.limit, smtpin::SmtpInModule::derivedConnectionLimit(row.openFiles)) << row.openFiles;
 }
 
 TEST(SmtpInProtocolFactory, TlsFilesAreReadAgainOnlyWithTheirRights)

@@ -18,6 +18,7 @@ TEST(SmtpInSettings, Defaults)
               "\tfor <%(rcptto)>; %(date)",
               config.receivedHeader);
     EXPECT_EQ(2097152u, config.spooler.maxBufferSize);
+    EXPECT_EQ("sorvane-spool-", config.spooler.filePrefix);
     EXPECT_EQ(0u, config.server.maxConnections);
     EXPECT_TRUE(config.listenAddresses.empty());
     EXPECT_EQ("localhost", config.protocol.domain);
