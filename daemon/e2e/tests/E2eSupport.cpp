@@ -94,10 +94,16 @@ std::uint16_t freeLoopbackPort()
 std::string shippedConfigWith(const Ports& ports)
 {
     std::string text = readWholeFile(shippedConfigFile());
-    replaceAll(text, "127.0.0.1:2525", "127.0.0.1:" + std::to_string(ports.smtp));
-    replaceAll(text, "127.0.0.1:2526", "127.0.0.1:" + std::to_string(ports.relay));
-    replaceAll(text, "127.0.0.1:55555", "127.0.0.1:" + std::to_string(ports.svdb));
-    replaceAll(text, "127.0.0.1:1161", "127.0.0.1:" + std::to_string(ports.snmp));
+    // Through markers, so that a free port that happens to be one of the
+    // shipped ones (55555 is in the ephemeral range) is not replaced again.
+    const std::pair<const char*, std::uint16_t> replacements[] = {
+        {"2525", ports.smtp}, {"2526", ports.relay}, {"55555", ports.svdb}, {"1161", ports.snmp}};
+    for (const auto& replacement : replacements)
+        replaceAll(text, std::string("127.0.0.1:") + replacement.first + "\n",
+                   std::string("127.0.0.1:@") + replacement.first + "@\n");
+    for (const auto& replacement : replacements)
+        replaceAll(text, std::string("127.0.0.1:@") + replacement.first + "@",
+                   "127.0.0.1:" + std::to_string(replacement.second));
     return text;
 }
 

@@ -198,3 +198,18 @@ TEST(ShippedConfig, ReadmeShowsTheFile)
     EXPECT_EQ(meaningfulLines(sorvane::e2e::readWholeFile(sorvane::e2e::shippedConfigFile())),
               meaningfulLines(readme.substr(open + 4, close - open - 4)));
 }
+
+// The tests' free ports may be any of the shipped ones: each address is
+// replaced once, never a port that an earlier replacement wrote.
+TEST(ShippedConfig, TestPortsReplaceEachShippedPortOnce)
+{
+    sorvane::e2e::Ports ports;
+    ports.smtp = 55555;
+    ports.relay = 1161;
+    ports.svdb = 2525;
+    ports.snmp = 2526;
+    const std::string text = sorvane::e2e::shippedConfigWith(ports);
+    for (const char* line : {"listenaddress 127.0.0.1:55555\n", "server 127.0.0.1:1161\n", "server 127.0.0.1:2525\n",
+                             "listenaddress 127.0.0.1:2526\n"})
+        EXPECT_NE(std::string::npos, text.find(line)) << line << " missing in\n" << text;
+}
