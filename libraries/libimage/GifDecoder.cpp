@@ -317,6 +317,7 @@ IndexedImage* GifDecoder::getFrame(unsigned int frameNr)
     if (frame.interlaced) {
         GifIntProcessor processor(image->getImageData(), frame.width, frame.height);
         lzw.decode(m_handler, frame.imageData, limit, processor, frame.width);
+        image->setRowOrder(IndexedImage::ROWS_GIF_INTERLACED);
         image->setNrCorrectScanLines(processor.scanLineProcessed());
     } else {
         GifNonIntProcessor processor(image->getImageData(), frame.width, frame.height);

@@ -9,6 +9,11 @@ namespace image {
 
 class GifIntProcessor : public LzwDecoder::ScanlineProcessor {
 public:
+    // How many rows of an image of that height the four passes write
+    // before the given row: a frame cut short after n rows holds exactly
+    // the rows for which this is below n.
+    static int rowsWrittenBefore(int row, int height);
+
     GifIntProcessor(unsigned char* imageData, int width, int height);
 
     // LzwDecoder::ScanlineProcessor

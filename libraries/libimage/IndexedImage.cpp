@@ -3,6 +3,7 @@
 #include "libbase/UniquePtr.h"
 #include "libdebug/Assert.h"
 #include "libimage/ColorMap.h"
+#include "libimage/GifIntProcessor.h"
 #include "libimage/ImageReport.h"
 
 namespace tamrix {
@@ -18,7 +19,8 @@ IndexedImage* IndexedImage::create(ImageErrorHandler& handler, int width, int he
     return image.release();
 }
 
-IndexedImage::IndexedImage() : m_width(0), m_height(0), m_colorMap(nullptr), m_correctScanLines(0)
+IndexedImage::IndexedImage()
+    : m_width(0), m_height(0), m_colorMap(nullptr), m_correctScanLines(0), m_rowOrder(ROWS_TOP_DOWN)
 {
 }
 
@@ -43,6 +45,7 @@ bool IndexedImage::init(ImageErrorHandler& handler, int width, int height, const
     m_height = height;
     replaceColorMap(colorMap, ownColorMap);
     m_correctScanLines = 0;
+    m_rowOrder = ROWS_TOP_DOWN;
     return true;
 }
 
@@ -50,6 +53,15 @@ unsigned char* IndexedImage::getScanline(int lineNr)
 {
     TAMRIX_ASSERT(lineNr < m_height && !m_imageData.empty());
     return m_imageData.data() + (static_cast<std::size_t>(lineNr) * static_cast<std::size_t>(m_width));
+}
+
+bool IndexedImage::isRowDecoded(int lineNr) const
+{
+    if (lineNr < 0 || lineNr >= m_height)
+        return false;
+    if (m_rowOrder == ROWS_GIF_INTERLACED)
+        return GifIntProcessor::rowsWrittenBefore(lineNr, m_height) < m_correctScanLines;
+    return lineNr < m_correctScanLines;
 }
 
 void IndexedImage::replaceColorMap(const ColorMap* map, bool own)

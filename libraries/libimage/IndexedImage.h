@@ -15,6 +15,16 @@ class ImageErrorHandler;
 
 class IndexedImage : public Image {
 public:
+    // The order in which the decoder wrote the rows, which says where the
+    // rows counted as correct lie when a decode stopped early.
+    enum RowOrder {
+        // Top to bottom: the correct rows are the top ones.
+        ROWS_TOP_DOWN,
+        // GIF's four interlace passes: the correct rows are those of the
+        // passes that ran, spread over the whole height.
+        ROWS_GIF_INTERLACED
+    };
+
     // Null after a report (too large, no memory); a map offered for
     // ownership then stays with the caller.
     static IndexedImage* create(ImageErrorHandler& handler, int width, int height, const ColorMap* colorMap,
@@ -39,6 +49,11 @@ public:
     void setNrCorrectScanLines(int lines) override { m_correctScanLines = lines; }
     int getNrCorrectScanLines() const override { return m_correctScanLines; }
 
+    void setRowOrder(RowOrder order) { m_rowOrder = order; }
+    // Whether row lineNr was written by the decoder, rather than holding
+    // the zeros the image was made with.
+    bool isRowDecoded(int lineNr) const;
+
 private:
     int m_width;
     int m_height;
@@ -47,6 +62,7 @@ private:
     // Set only when the image owns m_colorMap.
     base::UniquePtr<const ColorMap> m_ownedColorMap;
     int m_correctScanLines;
+    RowOrder m_rowOrder;
 };
 
 } // namespace image

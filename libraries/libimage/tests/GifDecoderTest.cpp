@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -238,6 +239,43 @@ TEST(GifLzwTest, InterlacedFramesFillRowsInFourPasses)
         EXPECT_EQ(rows, pixelsOf(*image));
         EXPECT_EQ(c.height, image->getNrCorrectScanLines());
         EXPECT_TRUE(handler.errors().empty());
+    }
+}
+
+TEST(GifLzwTest, FrameCutShortHoldsTheRowsWrittenBeforeTheCut)
+{
+    // A 1 x 10 frame whose data ends after `rows` rows: an interlaced one
+    // holds the first rows of its pass order, wherever they lie.
+    const Bytes interlaceOrder{0, 8, 4, 2, 6, 1, 3, 5, 7, 9};
+    for (const bool interlaced : {false, true}) {
+        for (int rows = 0; rows <= 10; ++rows) {
+            SCOPED_TRACE(std::to_string(rows) + (interlaced ? " interlaced" : " plain"));
+            LzwCodes codes(4);
+            for (int k = 0; k < rows; ++k)
+                codes.code(k + 1);
+            codes.end();
+            Bytes stream = gifHeader(1, 10);
+            addFrame(stream, 1, 10, codes.data(), interlaced);
+            stream.push_back(0x3B);
+
+            RecordingHandler handler;
+            DecoderPtr decoder = decoderFor(handler, stream);
+            ASSERT_TRUE(decoder);
+            IndexedImage* image = decoder->getImage();
+            ASSERT_TRUE(image);
+            EXPECT_EQ(rows, image->getNrCorrectScanLines());
+            const Bytes pixels = pixelsOf(*image);
+            for (int y = 0; y < 10; ++y) {
+                const int position = interlaced ? static_cast<int>(std::find(interlaceOrder.begin(),
+                                                                             interlaceOrder.end(), y) -
+                                                                   interlaceOrder.begin())
+                                                : y;
+                EXPECT_EQ(position < rows, image->isRowDecoded(y)) << "row " << y;
+                EXPECT_EQ(position < rows, pixels[y] != 0) << "row " << y;
+            }
+            EXPECT_FALSE(image->isRowDecoded(-1));
+            EXPECT_FALSE(image->isRowDecoded(10));
+        }
     }
 }
 

@@ -30,20 +30,22 @@ const int IMAGE_GROUP_SIZE = 10;
 const int IMAGE_MAX_BORDER = 20;
 
 // Feeds the page's non-uniform groups of 10 indexes into the calculator
-// and counts every index into the histogram; the pixels walked. Rows below
-// those the decoder filled hold no data, only the zeros they were made
-// with, and are not walked.
+// and counts every index into the histogram; the pixels walked. Rows the
+// decoder did not fill hold no data, only the zeros they were made with,
+// and are not walked: those below the rows read, or, for an interlaced GIF
+// cut short, those between the rows of the passes that ran.
 std::uint64_t walkImagePage(image::IndexedImage& img, ImageHistogram& histogram, ImageSimcodeCalculator& calculator)
 {
     const int w = img.getWidth();
     const int h = img.getHeight();
     const int bx = std::min(w / 20, IMAGE_MAX_BORDER);
     const int by = std::min(h / 20, IMAGE_MAX_BORDER);
-    const int rows = std::min(h - by, img.getNrCorrectScanLines());
     unsigned char group[IMAGE_GROUP_SIZE];
     int filled = 0;
     std::uint64_t walked = 0;
-    for (int y = by; y < rows; ++y) {
+    for (int y = by; y < h - by; ++y) {
+        if (!img.isRowDecoded(y))
+            continue;
         const unsigned char* row = img.getScanline(y);
         for (int x = bx; x < w - bx; ++x) {
             const unsigned char v = row[x];

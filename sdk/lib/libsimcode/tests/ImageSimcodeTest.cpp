@@ -209,6 +209,48 @@ TEST(ImageSimcodeTest, OnlyTheRowsDecodedAreWalked)
     EXPECT_EQ(10000u, cut.totalBytes);
 }
 
+TEST(ImageSimcodeTest, AnInterlacedFrameCutShortIsWalkedOverTheRowsItsPassesFilled)
+{
+    // 19 x 19 has no border. Rows of distinct values, written in interlace
+    // order; the data ends after the first two passes and two rows of the
+    // third (rows 0, 8, 16, 4, 12, 2, 6). Walked top to bottom, they are
+    // the rows of a plain 19 x 7 image holding rows 0, 2, 4, 6, 8, 12, 16.
+    const int width = 19;
+    const auto row = [&](int y) {
+        Bytes pixels(width);
+        for (int x = 0; x < width; ++x)
+            pixels[x] = static_cast<unsigned char>(1 + (y * 31 + x * 7) % 250);
+        return pixels;
+    };
+    Bytes written;
+    for (int y : {0, 8, 16, 4, 12, 2, 6}) {
+        const Bytes pixels = row(y);
+        written.insert(written.end(), pixels.begin(), pixels.end());
+    }
+    Bytes filled;
+    for (int y : {0, 2, 4, 6, 8, 12, 16}) {
+        const Bytes pixels = row(y);
+        filled.insert(filled.end(), pixels.begin(), pixels.end());
+    }
+    const Outcome cut = simcodeOf(test::gifImage({GifFrame{width, 19, written, Bytes()}}, true));
+    const Outcome plain = simcodeOf(test::gifImage({GifFrame{width, 7, filled, Bytes()}}));
+    ASSERT_TRUE(ImageSimDecorator::isImageSimcode(cut.code));
+    EXPECT_EQ(plain.simBytes, cut.simBytes);
+    EXPECT_EQ(plain.code.binary().substr(0, 24), cut.code.binary().substr(0, 24));
+    EXPECT_EQ(ImageSimDecorator(plain.code).colors(), ImageSimDecorator(cut.code).colors());
+
+    // Whole, the interlaced frame codes as the same image stored plainly.
+    Bytes image;
+    for (int y = 0; y < 19; ++y) {
+        const Bytes pixels = row(y);
+        image.insert(image.end(), pixels.begin(), pixels.end());
+    }
+    EXPECT_EQ(simcodeOf(test::gifImage({GifFrame{width, 19, image, Bytes()}})).code,
+              simcodeOf(test::gifImage({GifFrame{width, 19, test::gifInterlaceOrder(width, 19, image), Bytes()}},
+                                       true))
+                  .code);
+}
+
 TEST(ImageSimcodeTest, AnImagePastTheMailsPixelBudgetIsNotDecoded)
 {
     Bytes samples(100 * 100);
