@@ -75,13 +75,13 @@ void Sorvane::start()
 void Sorvane::removeSpoolLeftovers()
 {
     try {
-        const std::size_t removed =
-            io::Spooler(config().smtpin.spooler).removeLeftovers([this](const io::Path& path, const io::IoException& e) {
-                base::Bindings bindings;
-                bindings.set(VAR_GENERAL_FILE, path.toString());
-                bindings.set(log::VAR_ERROR, e.message());
-                log().log(WARNING_GENERAL_SPOOL_LEFTOVER_KEPT, bindings);
-            });
+        const auto kept = [this](const io::Path& path, const io::IoException& e) {
+            base::Bindings bindings;
+            bindings.set(VAR_GENERAL_FILE, path.toString());
+            bindings.set(log::VAR_ERROR, e.message());
+            log().log(WARNING_GENERAL_SPOOL_LEFTOVER_KEPT, bindings);
+        };
+        const std::size_t removed = io::Spooler(config().smtpin.spooler).removeLeftovers(kept);
         if (removed == 0)
             return;
         base::Bindings bindings;

@@ -321,9 +321,8 @@ TEST_F(SpoolerTest, LeftoverThatCannotBeRemovedIsToldAndTheOthersGo)
                  "x");
     StubbornFilesystem filesystem({"spool-BBBBBBBB", "spool-DDDDDDDD"});
     std::map<std::string, std::string> kept;
-    EXPECT_EQ(2u, Spooler(config(4, "spool-"))
-                      .removeLeftovers([&kept](const Path& p, const IoException& e) { kept[p.toString()] = e.message(); },
-                                       filesystem));
+    const auto keep = [&kept](const Path& p, const IoException& e) { kept[p.toString()] = e.message(); };
+    EXPECT_EQ(2u, Spooler(config(4, "spool-")).removeLeftovers(keep, filesystem));
     const std::map<std::string, std::string> expected{
         {path("spool-BBBBBBBB"), "unlink: Device or resource busy"},
         {path("spool-DDDDDDDD"), "unlink: Device or resource busy"}};
