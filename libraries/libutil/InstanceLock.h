@@ -20,8 +20,8 @@
 // (process <pid>) holds the lock file '<path>'" (without the parenthesis
 // while the holder has not written its pid yet); a failed call is "cannot
 // lock '<path>'" or "cannot write lock file '<path>'", ": " and the call's
-// failure ("open", "open: Not a regular file", "flock", "ftruncate",
-// "write").
+// failure ("open", "open: Not a regular file", "open: More than one link
+// to the file", "flock", "ftruncate", "write").
 #pragma once
 
 #include "libio/Path.h"
@@ -31,9 +31,10 @@ namespace util {
 
 class InstanceLock {
 public:
-    // Opens the file (created with mode 0644 when missing; a symbolic link
-    // or anything but a regular file is refused), locks it without waiting
-    // and writes the own pid into it.
+    // Opens the file (created with mode 0644 when missing; a symbolic link,
+    // anything but a regular file and a file with another name (a hard
+    // link) are refused), locks it without waiting and writes the own pid
+    // into it.
     explicit InstanceLock(const io::Path& path);
     // Closes the descriptor: the lock ends once no forked child shares it.
     ~InstanceLock();

@@ -63,6 +63,11 @@ InstanceLock::InstanceLock(const io::Path& path) : m_path(path), m_fd(-1)
             lockCallFailed("fstat");
         if (!S_ISREG(status.st_mode))
             throw io::IoException("open", "Not a regular file", io::IO_ERROR_UNKNOWN, __FILE__, __LINE__);
+        // A daemon opens it as root in a directory its own user may write:
+        // a second name could make the pid overwrite any file of root's.
+        if (status.st_nlink != 1)
+            throw io::IoException("open", "More than one link to the file", io::IO_ERROR_UNKNOWN, __FILE__,
+                                  __LINE__);
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             m_fd = guard.release();
         } else if (errno == EWOULDBLOCK) {

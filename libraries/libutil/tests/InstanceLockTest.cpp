@@ -1,6 +1,7 @@
 // The instance lock: one holder at a time, named in the refusal; shared
 // with a forked child, so it outlives the parent's copy; a file left by a
-// holder that died is taken over; anything but a regular file refused.
+// holder that died is taken over; anything but a regular file of one name
+// refused, and left as it was.
 #include "libutil/InstanceLock.h"
 
 #include "ForkedChild.h"
@@ -110,6 +111,8 @@ TEST(InstanceLockTest, OnlyARegularFileIsLocked)
     ASSERT_EQ(::mkdir(directory.c_str(), 0755), 0);
     const std::string fifo = tmp.path() + "/fifo.lock";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string hardLink = tmp.path() + "/hard.lock";
+    ASSERT_EQ(::link(victim.c_str(), hardLink.c_str()), 0);
 
     const struct {
         std::string path;
@@ -118,6 +121,7 @@ TEST(InstanceLockTest, OnlyARegularFileIsLocked)
         {link, std::strerror(ELOOP)},
         {directory, std::strerror(EISDIR)},
         {fifo, "Not a regular file"},
+        {hardLink, "More than one link to the file"},
         {tmp.path() + "/missing/daemon.lock", std::strerror(ENOENT)},
     };
     for (const auto& c : cases)
