@@ -43,7 +43,10 @@ TEST(InstanceLockTest, SecondHolderIsRefusedWithTheFirstOnesPid)
     TempDirectory tmp;
     const std::string path = tmp.path() + "/daemon.lock";
     {
+        // Mode 0644, whatever the umask lets through.
+        const mode_t old = ::umask(0);
         InstanceLock first(path);
+        ::umask(old);
         EXPECT_EQ(contentOf(path), pidLine(::getpid()));
         struct stat status = {};
         ASSERT_EQ(::stat(path.c_str(), &status), 0);
@@ -54,7 +57,7 @@ TEST(InstanceLockTest, SecondHolderIsRefusedWithTheFirstOnesPid)
         EXPECT_EQ(contentOf(path), pidLine(::getpid()));
 
         // A holder that has not written its pid yet.
-        ::truncate(path.c_str(), 0);
+        ASSERT_EQ(0, ::truncate(path.c_str(), 0));
         EXPECT_EQ(messageOf([&] { InstanceLock second(path); }),
                   "another instance holds the lock file '" + path + "'");
     }
