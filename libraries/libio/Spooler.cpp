@@ -51,11 +51,15 @@ base::SharedPtr<SpoolDevice> Spooler::spool(DiskFile& file)
     return spool(base::fake_shared(file));
 }
 
-std::size_t Spooler::removeLeftovers() const
+std::size_t Spooler::removeLeftovers(const LeftoverKept& kept) const
+{
+    return removeLeftovers(kept, DiskFilesystem::instance());
+}
+
+std::size_t Spooler::removeLeftovers(const LeftoverKept& kept, Filesystem& filesystem) const
 {
     if (m_config.filePrefix.empty())
         return 0;
-    DiskFilesystem& filesystem = DiskFilesystem::instance();
     std::size_t removed = 0;
     const base::SharedPtr<Directory> directory = filesystem.openDir(m_config.spoolDirectory);
     for (std::string name; directory->next(name);) {
@@ -71,8 +75,9 @@ std::size_t Spooler::removeLeftovers() const
             filesystem.unlink(path);
             ++removed;
         } catch (const IoException& e) {
+            // One file that stays must not keep the others.
             if (e.errorcode() != IO_ERROR_NOT_FOUND)
-                throw;
+                kept(path, e);
         }
     }
     return removed;

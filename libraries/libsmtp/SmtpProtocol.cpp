@@ -89,7 +89,9 @@ bool fitsMailsize(const std::string& value, std::uint32_t limit)
 
 // Follows the length of the message's lines across its chunks as the relay
 // sends them on: each CR and each LF ends a line there (either goes out as
-// CR LF), and a line that starts with a dot goes out with a second one.
+// CR LF). The data is the sender's text, the transparency dot already taken
+// off; the one the relay puts back is not part of the line's length either,
+// so a line of the largest length that starts with a dot passes everywhere.
 // False as soon as a line is longer than the limit.
 bool linesWithinLimit(const char* data, std::size_t size, std::size_t& length)
 {
@@ -99,7 +101,7 @@ bool linesWithinLimit(const char* data, std::size_t size, std::size_t& length)
             length = 0;
             continue;
         }
-        length += length == 0 && c == '.' ? 2 : 1;
+        ++length;
         if (length > SmtpProtocol::MAX_DATA_LINE_LENGTH)
             return false;
     }

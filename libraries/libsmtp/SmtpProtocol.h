@@ -50,9 +50,10 @@ class SmtpProtocol : public server::Protocol {
 public:
     // The largest piece of the message handed to the listeners at once.
     static constexpr std::size_t CHUNK_SIZE = 4096;
-    // The longest line of a message, without its line end (RFC 5321
-    // 4.5.3.1.6), as the relay sends it on: a message with a longer one is
-    // refused rather than passed to servers that refuse or break it.
+    // The longest line of a message, without its line end and without a
+    // dot doubled for transparency (RFC 5321 4.5.3.1.6), as the relay sends
+    // it on: a message with a longer one is refused rather than passed to
+    // servers that refuse or break it.
     static constexpr std::size_t MAX_DATA_LINE_LENGTH = 998;
     // Input bytes read from the connection at once.
     static constexpr std::size_t INPUT_BUFFER_SIZE = 8192;

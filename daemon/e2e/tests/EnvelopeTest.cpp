@@ -188,10 +188,15 @@ TEST_F(EnvelopeTest, BarePostmasterIsARecipientOnly)
 }
 
 // Parameters nobody offered are refused with 555; a SIZE beyond any
-// counter is too large; a line of 999 characters is one too many.
+// counter is too large; a line of 999 characters is one too many. A line
+// counts as the sender's text: the dot doubled for transparency is not part
+// of it (998 characters beginning with a dot are 999 on the wire), and the
+// relayed line is the text as it was sent.
 TEST_F(EnvelopeTest, ParametersAndLineLength)
 {
     const std::string x998(998, 'x');
+    const std::string dotted998 = "." + x998.substr(1);
+    const std::string dotted999 = "." + x998;
     expectCodes({{"MAIL FROM:<alice@sender.test> FOO=bar\r\n", 555},
                  {"MAIL FROM:<alice@sender.test> SIZE=4294967296\r\n", 552},
                  {"MAIL FROM:<alice@sender.test> SIZE=x\r\n", 501},
@@ -203,11 +208,21 @@ TEST_F(EnvelopeTest, ParametersAndLineLength)
                  {"MAIL FROM:<alice@sender.test>\r\n", 250},
                  {"RCPT TO:<bob@example.test>\r\n", 250},
                  {"DATA\r\n", 354},
-                 {"Subject: longest\r\n\r\n" + x998 + "\r\n.\r\n", 250}});
-    ASSERT_TRUE(relay.waitForMails(1, 20.0));
+                 {"Subject: longest\r\n\r\n" + x998 + "\r\n.\r\n", 250},
+                 {"MAIL FROM:<alice@sender.test>\r\n", 250},
+                 {"RCPT TO:<bob@example.test>\r\n", 250},
+                 {"DATA\r\n", 354},
+                 {"Subject: dotted long\r\n\r\n." + dotted999 + "\r\n.\r\n", 550},
+                 {"MAIL FROM:<alice@sender.test>\r\n", 250},
+                 {"RCPT TO:<bob@example.test>\r\n", 250},
+                 {"DATA\r\n", 354},
+                 {"Subject: dotted longest\r\n\r\n." + dotted998 + "\r\n.\r\n", 250}});
+    ASSERT_TRUE(relay.waitForMails(2, 20.0));
     const std::vector<std::string> mails = relay.mails();
-    ASSERT_EQ(1u, mails.size());
-    EXPECT_NE(std::string::npos, mails[0].find("Subject: longest\r\n\r\n" + x998 + "\r\n"));
+    ASSERT_EQ(2u, mails.size());
+    const std::string both = mails[0] + mails[1];
+    EXPECT_NE(std::string::npos, both.find("Subject: longest\r\n\r\n" + x998 + "\r\n"));
+    EXPECT_NE(std::string::npos, both.find("Subject: dotted longest\r\n\r\n" + dotted998 + "\r\n"));
 }
 
 // A sender whose local part must be quoted keeps its quotes in the

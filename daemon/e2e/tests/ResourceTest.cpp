@@ -4,7 +4,8 @@
 // over it hears 421 at once, and mail still passes meanwhile; the memory
 // of a burst of connections goes back once they have closed; and a spool
 // file left by a killed daemon is removed by the next start, while one
-// that a session writes across a reload stays.
+// that a session writes across a reload, or while a second instance on the
+// same working directory refuses to start, stays.
 #include "E2eSupport.h"
 
 #include "smtpin/SmtpInConfig.h"
@@ -244,6 +245,68 @@ TEST(ResourceTest, SpoolFileOfAKilledDaemonIsRemovedByTheNextStart)
     EXPECT_EQ(1, std::count(left.begin(), left.end(), smtpin::SmtpInConfig::SPOOL_FILE_PREFIX + "notes.txt"));
     EXPECT_NE(std::string::npos, daemon.output().find("Removed 1 spool files left by an earlier run"))
         << daemon.output();
+}
+
+// A second sorvane started by mistake on the same working directory, with
+// its own ports and pid file or with the first one's, refuses to start
+// before it touches anything: the first one's mail in progress keeps its
+// spool file and is delivered, its pid file still names it. A check of the
+// configuration meanwhile takes no lock and removes nothing.
+TEST(ResourceTest, SecondInstanceOnTheSameWorkingDirectoryRefusesAndRemovesNothing)
+{
+    Sink sink;
+    if (!sink.started())
+        GTEST_SKIP() << sink.failure();
+    const Ports ports = freePortsRelayingTo(sink.port());
+    Daemon daemon(shippedConfigWith(ports), ports.smtp);
+    ASSERT_TRUE(daemon.start()) << daemon.failure();
+    const std::string spool = daemon.dir().path("var");
+    const std::string lockFile = spool + "/sorvane.lock";
+    const pid_t running = daemon.pid();
+    EXPECT_EQ(std::to_string(running) + "\n", readWholeFile(lockFile));
+
+    RawClient client(ports.smtp);
+    ASSERT_TRUE(startData(client, mailBody(SPOOLED_MAIL_BYTES)));
+    ASSERT_TRUE(waitUntil([&] { return !spoolFiles(spool).empty(); }, 30.0)) << daemon.output();
+    const std::vector<std::string> writing = spoolFiles(spool);
+
+    base::test::TempDir other("sorvane-e2e-second");
+    other.write("sorvane.conf", shippedConfigWith(freePortsRelayingTo(sink.port())));
+    const struct {
+        std::string config;
+        std::string pidFile;
+        std::vector<std::string> extra;
+    } starts[] = {
+        {other.path("sorvane.conf"), other.path("sorvane.pid"), {"--no-daemonize"}},
+        {daemon.dir().path("sorvane.conf"), spool + "/sorvane.pid", {"--no-daemonize"}},
+        {daemon.dir().path("sorvane.conf"), spool + "/sorvane.pid", {"--daemonize", "--nanny"}},
+    };
+    for (const auto& start : starts) {
+        std::vector<std::string> argv{TAMRIX_E2E_SORVANE, "--config", start.config, "-w", spool,
+                                      "--pidfile", start.pidFile, "--log-file", "INFO:" + other.path("sorvane.log")};
+        argv.insert(argv.end(), start.extra.begin(), start.extra.end());
+        const test::CommandResult refused = test::runCommand(argv, std::string(), 60.0);
+        EXPECT_EQ(1, refused.status) << start.config << " " << start.extra.back();
+        EXPECT_EQ("another instance (process " + std::to_string(running) + ") holds the lock file '" + lockFile +
+                      "'\n",
+                  refused.output);
+        EXPECT_EQ(writing, spoolFiles(spool));
+        EXPECT_EQ(running, daemon.pid());
+    }
+    EXPECT_EQ(std::to_string(running) + "\n", readWholeFile(lockFile));
+
+    const test::CommandResult checked =
+        test::runCommand({TAMRIX_E2E_SORVANE, "--config", daemon.dir().path("sorvane.conf"), "-w", spool,
+                          "--pidfile", spool + "/sorvane.pid", "--test-tls"},
+                         std::string(), 60.0);
+    EXPECT_EQ(0, checked.status) << checked.output;
+    EXPECT_EQ(writing, spoolFiles(spool));
+    EXPECT_EQ(running, daemon.pid());
+
+    client.send(".\r\n");
+    EXPECT_EQ(250, client.code(60.0)) << daemon.output();
+    ASSERT_TRUE(sink.waitForMails(1, 60.0)) << daemon.output();
+    EXPECT_GT(sink.mails().front().size(), SPOOLED_MAIL_BYTES);
 }
 
 TEST(ResourceTest, SpoolFileOfASessionAcrossAReloadStays)

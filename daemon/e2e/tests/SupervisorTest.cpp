@@ -106,6 +106,8 @@ public:
         return value > 0 ? static_cast<pid_t>(value) : 0;
     }
 
+    std::string lockFileText() const { return readWholeFile(m_dir.path("var/sorvane.lock")); }
+
     bool ours(pid_t pid) const
     {
         return running(pid) && readWholeFile("/proc/" + std::to_string(pid) + "/cmdline")
@@ -137,6 +139,9 @@ TEST(SupervisorTest, AKilledSupervisorTakesItsWorkerAlong)
         SUPERVISOR_SECONDS))
         << first.log();
     first.remember(supervisor);
+    // The lock taken before detaching names the process that went on, as
+    // the pid file does.
+    EXPECT_EQ(std::to_string(supervisor) + "\n", first.lockFileText());
     pid_t worker = 0;
     ASSERT_TRUE(waitUntil(
         [&] {

@@ -52,6 +52,11 @@ public:
         bool ldap = false;
     };
 
+    // The name of the daemon's lock file in its working directory, where
+    // the spool files are: two daemons there would take each other's spool
+    // files for leftovers.
+    static constexpr const char* LOCK_FILE_NAME = "sorvane.lock";
+
     // Checks in a fixed order; the first failure is thrown.
     void validate() const;
     // loadFiles(), then finalize().

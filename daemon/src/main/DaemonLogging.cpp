@@ -47,6 +47,9 @@ TAMRIX_LOG_MESSAGE(NOTICE_GENERAL_SPOOL_LEFTOVERS, LOG_SECTION_GENERAL, NOTICE,
                    "Removed " + placeholder(VAR_GENERAL_NFILES) + " spool files left by an earlier run");
 TAMRIX_LOG_MESSAGE(WARNING_GENERAL_SPOOL_LEFTOVERS, LOG_SECTION_GENERAL, WARNING,
                    "Cannot remove spool files left by an earlier run: " + placeholder(log::VAR_ERROR));
+TAMRIX_LOG_MESSAGE(WARNING_GENERAL_SPOOL_LEFTOVER_KEPT, LOG_SECTION_GENERAL, WARNING,
+                   "Cannot remove the spool file '" + placeholder(VAR_GENERAL_FILE) +
+                       "' left by an earlier run: " + placeholder(log::VAR_ERROR));
 
 } // namespace sorvane
 } // namespace tamrix

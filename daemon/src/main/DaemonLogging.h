@@ -18,6 +18,7 @@ inline const std::string VAR_GENERAL_NERRORS = "nerrors";
 inline const std::string VAR_GENERAL_MODULE = "module";
 inline const std::string VAR_GENERAL_SETTING = "setting";
 inline const std::string VAR_GENERAL_NFILES = "nfiles";
+inline const std::string VAR_GENERAL_FILE = "file";
 
 extern const log::MessageName ERROR_GENERAL_NERRORS;
 extern const log::MessageName ERROR_GENERAL_MODULE_ABORTED;
@@ -29,6 +30,7 @@ extern const log::MessageName WARNING_GENERAL_RESTART_NEEDED;
 extern const log::MessageName ERROR_GENERAL_FATAL;
 extern const log::MessageName NOTICE_GENERAL_SPOOL_LEFTOVERS;
 extern const log::MessageName WARNING_GENERAL_SPOOL_LEFTOVERS;
+extern const log::MessageName WARNING_GENERAL_SPOOL_LEFTOVER_KEPT;
 
 } // namespace sorvane
 } // namespace tamrix

@@ -6,6 +6,8 @@
 #include "libbase/Bindings.h"
 #include "libdebug/Assert.h"
 #include "libdebug/Exception.h"
+#include "libio/IoException.h"
+#include "libio/Path.h"
 #include "libio/Spooler.h"
 #include "liblog/Log.h"
 #include "libsdkpp/Version.h"
@@ -73,7 +75,13 @@ void Sorvane::start()
 void Sorvane::removeSpoolLeftovers()
 {
     try {
-        const std::size_t removed = io::Spooler(config().smtpin.spooler).removeLeftovers();
+        const auto kept = [this](const io::Path& path, const io::IoException& e) {
+            base::Bindings bindings;
+            bindings.set(VAR_GENERAL_FILE, path.toString());
+            bindings.set(log::VAR_ERROR, e.message());
+            log().log(WARNING_GENERAL_SPOOL_LEFTOVER_KEPT, bindings);
+        };
+        const std::size_t removed = io::Spooler(config().smtpin.spooler).removeLeftovers(kept);
         if (removed == 0)
             return;
         base::Bindings bindings;

@@ -74,7 +74,9 @@ private:
     // Only at the daemon's start, before the first generation accepts
     // mail: a generation started later (reload, recovery) shares the spool
     // directory with sessions of earlier generations that may still write
-    // their spool files. A failure is logged; the daemon starts anyway.
+    // their spool files. The daemon's lock on its working directory keeps
+    // another instance's files out of reach. A failure is logged (a file
+    // that stays by its name); the daemon starts anyway.
     void removeSpoolLeftovers();
 
     ModuleFactory& m_factory;

@@ -6,9 +6,11 @@
 #include "libbase/SignalDispatcher.h"
 #include "libdebug/Assert.h"
 #include "libdebug/Exception.h"
+#include "libio/Path.h"
 #include "libldap/LdapLibrary.h"
 #include "liblog/Log.h"
 #include "libthread/Thread.h"
+#include "libutil/InstanceLock.h"
 #include "main/CleanupTask.h"
 #include "main/DaemonLogging.h"
 #include "main/Sorvane.h"
@@ -28,6 +30,19 @@ base::Signals daemonSignals()
     return signals;
 }
 
+// The lock file as the process sees it before the root changes.
+io::Path lockFile(const config::Config& config)
+{
+    io::Path inside(config.daemon.workingDirectory);
+    inside.down(config::Config::LOCK_FILE_NAME);
+    if (config.daemon.chrootDirectory.empty())
+        return inside;
+    io::Path outside(config.daemon.chrootDirectory);
+    inside.setAbsolute(false);
+    outside.append(inside);
+    return outside;
+}
+
 } // namespace
 
 const SorvaneDaemon::Timing SorvaneDaemon::DEFAULT_TIMING{CleanupTask::MONITOR_PERIOD, Sorvane::RECOVER_DELAY};
@@ -36,6 +51,8 @@ SorvaneDaemon::SorvaneDaemon(ModuleFactory& factory, const config::Config& confi
                              const char* const* argv, const Timing& timing)
     : m_timing(timing), m_config(config), m_arguments(argv, argv + argc), m_lost(false)
 {
+    if (!config.daemon.workingDirectory.empty())
+        m_lock = base::UniquePtr<util::InstanceLock>(new util::InstanceLock(lockFile(config)));
     // The LDAP workers need the client library before the first search.
     if (config.isSet.ldap)
         ::tamrix::ldap::setupLdapLibrary(config.ldap.library);
@@ -50,6 +67,12 @@ SorvaneDaemon::~SorvaneDaemon()
 void SorvaneDaemon::afterChangeGidUid()
 {
     m_manager->init();
+}
+
+void SorvaneDaemon::afterDaemonize()
+{
+    if (!m_lock.empty())
+        m_lock->writePid();
 }
 
 ::tamrix::log::Log SorvaneDaemon::log()

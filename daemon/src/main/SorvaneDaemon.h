@@ -7,6 +7,16 @@
 // log(); sets up the LDAP client library before the first generation is
 // built when LDAP is on.
 //
+// Before anything else, when a working directory is configured, it takes
+// the lock file there (InstanceLock; through the new root's path when the
+// root is to change), which it holds for its whole life: a second daemon
+// on the same working directory would take this one's spool files for
+// leftovers and remove them, so it must fail here, before it binds a
+// socket, truncates a pid file or removes anything. The lock's refusal
+// propagates from the constructor. Every process of the start shares the
+// lock (detaching, the supervisor and its children); afterDaemonize()
+// writes the detached process's pid into the file.
+//
 // run() starts the first generation, registers for SIGHUP, SIGINT and
 // SIGTERM, starts the monitor thread and dispatches signals until SIGINT or
 // SIGTERM; then it joins the monitor thread, drops the registration and
@@ -30,6 +40,9 @@
 #include <vector>
 
 namespace tamrix {
+namespace util {
+class InstanceLock;
+}
 namespace sorvane {
 namespace config {
 class Config;
@@ -56,6 +69,7 @@ public:
     void run() override;
     ::tamrix::log::Log log() override;
     void afterChangeGidUid() override;
+    void afterDaemonize() override;
 
     // base::SignalHandler
     void process(base::Signal signal) override;
@@ -70,6 +84,8 @@ private:
 
     const Timing m_timing;
     thread::Mutex m_mutex;
+    // Released last, after every generation is gone.
+    base::UniquePtr<util::InstanceLock> m_lock;
     base::UniquePtr<Sorvane> m_manager;
     const config::Config& m_config;
     const std::vector<std::string> m_arguments;

@@ -9,11 +9,15 @@
 #include "libio/Stat.h"
 #include "libio/posix/DiskFile.h"
 #include "libio/posix/DiskFilesystem.h"
+#include "libio/posix/UnixIoException.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <map>
+#include <set>
 #include <csignal>
 #include <dirent.h>
 #include <string>
@@ -28,6 +32,11 @@ namespace {
 
 class SpoolerTest : public io_test::ScratchDir {
 protected:
+    static void keptNone(const Path& path, const IoException& failure)
+    {
+        ADD_FAILURE() << path.toString() << " kept: " << failure.message();
+    }
+
     SpoolerConfig config(std::uint64_t limit, const std::string& prefix = "spool-") const
     {
         return SpoolerConfig(limit, Path(dir()), prefix, SpoolerConfig::DEFAULT_FILE_PERMISSIONS);
@@ -267,20 +276,58 @@ TEST_F(SpoolerTest, LeftoversOfAKilledWriterAreRemovedAndNothingElse)
              "x");
     const std::size_t before = files().size();
 
-    EXPECT_EQ(0u, Spooler(config(4, "")).removeLeftovers());
+    EXPECT_EQ(0u, Spooler(config(4, "")).removeLeftovers(keptNone));
     EXPECT_EQ(before, files().size());
 
-    EXPECT_EQ(1u, Spooler(config(4, "spool-")).removeLeftovers());
+    EXPECT_EQ(1u, Spooler(config(4, "spool-")).removeLeftovers(keptNone));
     std::vector<std::string> after = files();
     EXPECT_EQ(before - 1, after.size());
     EXPECT_EQ(after.end(), std::find(after.begin(), after.end(), left));
     EXPECT_TRUE(DiskFilesystem::instance().isFile(Path(path("sub/spool-ABCDEFGH"))));
     EXPECT_TRUE(DiskFilesystem::instance().isFile(Path(outside)));
-    EXPECT_EQ(0u, Spooler(config(4, "spool-")).removeLeftovers());
+    EXPECT_EQ(0u, Spooler(config(4, "spool-")).removeLeftovers(keptNone));
 }
 
 TEST_F(SpoolerTest, LeftoversOfAMissingDirectoryThrow)
 {
-    EXPECT_THROW(Spooler(SpoolerConfig(4, Path(path("missing")), "spool-", PERM_USER_RW)).removeLeftovers(),
+    EXPECT_THROW(Spooler(SpoolerConfig(4, Path(path("missing")), "spool-", PERM_USER_RW)).removeLeftovers(keptNone),
                  IoException);
+}
+
+// The disk, except that removing the files of the given names fails as the
+// removal of a file on a busy or read-only mount does: no permission trick
+// makes a removal fail for root.
+class StubbornFilesystem : public DiskFilesystem {
+public:
+    explicit StubbornFilesystem(const std::set<std::string>& stubborn) : m_stubborn(stubborn) {}
+
+    void unlink(const Path& path) override
+    {
+        if (m_stubborn.count(path.getFilename()) != 0)
+            throw UnixIoException::fromErrno("unlink", EBUSY, __FILE__, __LINE__);
+        DiskFilesystem::unlink(path);
+    }
+
+private:
+    std::set<std::string> m_stubborn;
+};
+
+// Whichever the listing names first, a leftover that stays is told by its
+// path and the others go.
+TEST_F(SpoolerTest, LeftoverThatCannotBeRemovedIsToldAndTheOthersGo)
+{
+    for (const char* name : {"spool-AAAAAAAA", "spool-BBBBBBBB", "spool-CCCCCCCC", "spool-DDDDDDDD"})
+        writeAll(*DiskFilesystem::instance().openDiskFile(Path(path(name)), OPEN_WRITE | OPEN_CREATE, PERM_USER_RW),
+                 "x");
+    StubbornFilesystem filesystem({"spool-BBBBBBBB", "spool-DDDDDDDD"});
+    std::map<std::string, std::string> kept;
+    const auto keep = [&kept](const Path& p, const IoException& e) { kept[p.toString()] = e.message(); };
+    EXPECT_EQ(2u, Spooler(config(4, "spool-")).removeLeftovers(keep, filesystem));
+    const std::map<std::string, std::string> expected{
+        {path("spool-BBBBBBBB"), "unlink: Device or resource busy"},
+        {path("spool-DDDDDDDD"), "unlink: Device or resource busy"}};
+    EXPECT_EQ(expected, kept);
+    std::vector<std::string> left = files();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ((std::vector<std::string>{"spool-BBBBBBBB", "spool-DDDDDDDD"}), left);
 }

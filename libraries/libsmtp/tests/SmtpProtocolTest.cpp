@@ -294,8 +294,9 @@ TEST(SmtpProtocolTest, SizeLimitIsExactAndTheSessionGoesOn)
     EXPECT_EQ(1u, session->events("endofdata").size());
 }
 
-// Lines count as the relay sends them on: a dot that starts a line is
-// doubled there, and a bare LF or CR ends one.
+// Lines count as the sender's text: the dot doubled for transparency is not
+// part of a line's length, and a bare LF or CR ends one as it does when the
+// relay sends the line on.
 TEST(SmtpProtocolTest, LineLimitIsExactAndTheSessionGoesOn)
 {
     const std::string x998(998, 'x');
@@ -306,8 +307,8 @@ TEST(SmtpProtocolTest, LineLimitIsExactAndTheSessionGoesOn)
         {x998, "250 OK"},
         {x998 + "x", "550 Line too long"},
         {"short\r\n" + x998 + "x\r\nshort", "550 Line too long"},
-        {".." + x998.substr(2), "250 OK"},
-        {".." + x998.substr(1), "550 Line too long"},
+        {".." + x998.substr(1), "250 OK"},
+        {".." + x998, "550 Line too long"},
         {"." + x998, "250 OK"},
         {x998 + "\n" + x998 + "\r" + x998, "250 OK"},
     };

@@ -9,6 +9,7 @@
 #include "liblog/posix/Syslog.h"
 #include "liblog/tests/TempDirectory.h"
 #include "libutil/DaemonConfig.h"
+#include "libutil/InstanceLock.h"
 #include "libutil/Unix.h"
 
 #include <gtest/gtest.h>
@@ -275,6 +276,7 @@ TEST(DaemonTest, StartsAsRootInANewRoot)
                    << "marker " << (::access("/marker", F_OK) == 0) << "\n"
                    << "outside " << (::access(outside.c_str(), F_OK) == 0) << "\n"
                    << "pidfile " << contentOf("daemon.pid") << "\n"
+                   << "lockfile " << contentOf("/work/daemon.lock") << "\n"
                    << "hook " << hookUid << " " << hookGid << "\n"
                    << "stdin " << (::fcntl(0, F_GETFD) >= 0) << "\n";
             writeText("report.tmp", report.str());
@@ -288,6 +290,10 @@ TEST(DaemonTest, StartsAsRootInANewRoot)
         config.userId = DaemonConfig::UserId("nobody", "");
         config.daemonize = true;
         try {
+            // Taken as a daemon takes it, before the start-up, outside the
+            // new root, and its pid written again once detached.
+            InstanceLock lock(work + "/daemon.lock");
+            daemon.onDaemonize = [&] { lock.writePid(); };
             daemon.start(config);
         } catch (const debug::Exception& e) {
             writeAll(errors[1], e.message());
@@ -337,11 +343,19 @@ TEST(DaemonTest, StartsAsRootInANewRoot)
     EXPECT_EQ(pidStatus.st_uid, 0u);
     EXPECT_EQ(pidStatus.st_mode & 07777, 0644u);
     EXPECT_EQ(contentOf(work + "/daemon.pid"), pid + "\n");
+    // The detached process, now nobody inside the new root, holds the lock
+    // that root took before the parents exited, and the lock file names it.
+    EXPECT_EQ(report["lockfile"], pid);
+    EXPECT_EQ(messageOf([&] { InstanceLock second(work + "/daemon.lock"); }),
+              "another instance (process " + pid + ") holds the lock file '" + work + "/daemon.lock'");
 
-    // When the task returns, the pid file goes, removed by nobody.
+    // When the task returns, the pid file goes, removed by nobody, and the
+    // lock ends with the process.
     writeText(work + "/go", "go");
     EXPECT_TRUE(waitUntil([&] { return exists(work + "/done"); }, 30));
     EXPECT_FALSE(exists(work + "/daemon.pid"));
+    EXPECT_TRUE(waitUntil(
+        [&] { return messageOf([&] { InstanceLock after(work + "/daemon.lock"); }) == "no exception"; }, 30));
 }
 
 TEST(DaemonTest, IdentityAsRoot)

@@ -8,6 +8,7 @@
 #include "TestDaemon.h"
 #include "libbase/ProcessFailed.h"
 #include "libbase/tests/LambdaTask.h"
+#include "libdebug/tests/MessageOf.h"
 #include "liblog/Log.h"
 #include "liblog/Sections.h"
 #include "liblog/Sink.h"
@@ -15,6 +16,7 @@
 #include "liblog/tests/TempDirectory.h"
 #include "libutil/Daemon.h"
 #include "libutil/DaemonConfig.h"
+#include "libutil/InstanceLock.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,7 @@
 using namespace tamrix;
 using namespace tamrix::util;
 using namespace tamrix::util::test;
+using tamrix::debug::test::messageOf;
 using tamrix::log::testing::TempDirectory;
 
 namespace {
@@ -135,6 +138,8 @@ int supervise(const TempDirectory& tmp, Ending ending)
     config.pidFile = pidfile;
     config.nanny = true;
     try {
+        // Taken before the start-up, as a daemon takes it.
+        InstanceLock lock(tmp.path() + "/daemon.lock");
         daemon.start(config);
     } catch (const base::ProcessFailed& failure) {
         return 10 + failure.status().exitCode;
@@ -163,12 +168,18 @@ TEST(NannyTest, RestartsAKilledDaemonAndPassesSignalsOn)
     EXPECT_EQ(linesOf(events, "hup")[0][1], first[1]);
     EXPECT_FALSE(exists(tmp.path() + "/log"));
 
+    // The lock names the supervisor, which keeps it while its daemon is
+    // started again.
+    const std::string lockfile = tmp.path() + "/daemon.lock";
+    const std::string held = "another instance (process " + self + ") holds the lock file '" + lockfile + "'";
+    EXPECT_EQ(messageOf([&] { InstanceLock second(lockfile); }), held);
     ASSERT_EQ(::kill(std::stoi(first[1]), SIGKILL), 0);
     ASSERT_TRUE(waitUntil([&] { return linesOf(events, "start").size() == 2; }, 30));
     const std::vector<std::string> second = linesOf(events, "start")[1];
     EXPECT_NE(second[1], first[1]);
     EXPECT_EQ(second[2], self);
     EXPECT_EQ(contentOf(tmp.path() + "/log"), "Daemon terminated by signal 9\n");
+    EXPECT_EQ(messageOf([&] { InstanceLock second(lockfile); }), held);
 
     ASSERT_EQ(::kill(supervisor.pid(), SIGTERM), 0);
     EXPECT_TRUE(waitUntil([&] { return linesOf(events, "term").size() == 1; }, 30));
