@@ -15,6 +15,8 @@ namespace parser {
 namespace shims = io::input_shims;
 namespace cfg = tamrix::config::input_shims;
 
+keyword_block::keyword_block(const std::string& name, unsigned int openedAt) : m_open(name, openedAt) {}
+
 keyword_block::~keyword_block() = default;
 
 void keyword_block::parse(io::InputStream& stream) const
@@ -22,7 +24,10 @@ void keyword_block::parse(io::InputStream& stream) const
     const shims::optional blanks(cfg::ws);
     for (;;) {
         std::string word;
-        stream >> blanks >> cfg::keyword(word);
+        stream >> blanks;
+        m_open.refuseEnd(stream);
+        stream >> cfg::keyword(word);
+        m_open.refuseClosingTag(word);
         if (parseKeyword(word, stream))
             return;
     }
