@@ -65,7 +65,8 @@ TEST(ConfigFile, ErrorTexts)
         // An unclosed section is a hard failure at its end, not a rewind to
         // the next alternative.
         {"\n<test>\nname \"x\"\n", "<test> opened at line 2 is not closed, in 'test.conf' line 4"},
-        {"<test>\n<inner>\nvalue \"v\"\n</test>\n", "closing tag `</test>' does not match <inner> opened at line 2, in 'test.conf' line 4"},
+        {"<test>\n<inner>\nvalue \"v\"\n</test>\n",
+         "closing tag `</test>' does not match <inner> opened at line 2, in 'test.conf' line 4"},
         {"<test>\n= x\n</test>\n", "keyword expected, in 'test.conf' line 2"},
         {"\n\nbogus line\n", "bad directive `bogus', in 'test.conf' line 3"},
         {"<nosuch>\n", "bad directive `<nosuch>', in 'test.conf' line 1"},

@@ -149,7 +149,8 @@ TEST(BlacklistsSection, Failures)
          "!<Recipient>: <SenderIps>: Source: invalid netmask"},
         {block("<recipient>\n<senderips>\nsource\n"), "!<Recipient>: <SenderIps>: Source: whitespace expected"},
         {block("<senderips>\nsource host.example\n</senderips>\n"), "!<SenderIps>: Source: IP address expected"},
-        {"<blacklists>\n<senderips>\n<sources>\n10.0.0.1\n", "!<SenderIps>: <Sources>: <sources> opened at line 3 is not closed"},
+        {"<blacklists>\n<senderips>\n<sources>\n10.0.0.1\n",
+         "!<SenderIps>: <Sources>: <sources> opened at line 3 is not closed"},
         {block("<senderips>\n<sources>\n10.0.0.0/40\n"), "!<SenderIps>: <Sources>: parsing of sources: invalid netmask"},
         {block("<senderips>\n</senderips> #\n</senderips>\n"),
          "!closing tag `</senderips>' does not match <blacklists> opened at line 1"},
@@ -170,8 +171,10 @@ TEST(BlacklistsSection, Failures)
          "!<Recipient>: <Mailfroms>: <Addresses>: <addresses> opened at line 4 is not closed"},
         {block("<recipient>\n<mailfroms>\n<addresses> x\n"), "!<Recipient>: <Mailfroms>: <Addresses>: newline expected"},
         // A block left open at the end of the input.
-        {"<blacklists>\n<recipient>\naddress a@b.example\n", "!<Recipient>: <recipient> opened at line 2 is not closed"},
-        {"<blacklists>\n<recipient>\n<mailfroms>\n# open\n", "!<Recipient>: <Mailfroms>: <mailfroms> opened at line 3 is not closed"},
+        {"<blacklists>\n<recipient>\naddress a@b.example\n",
+         "!<Recipient>: <recipient> opened at line 2 is not closed"},
+        {"<blacklists>\n<recipient>\n<mailfroms>\n# open\n",
+         "!<Recipient>: <Mailfroms>: <mailfroms> opened at line 3 is not closed"},
         {"<blacklists>\n<senderips>\n", "!<SenderIps>: <senderips> opened at line 2 is not closed"},
     };
     for (const shim_table::Case& c : cases)
