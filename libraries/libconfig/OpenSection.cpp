@@ -4,6 +4,8 @@
 #include "libio/InputStream.h"
 #include "libio/IoException.h"
 
+#include <cstddef>
+
 namespace tamrix {
 namespace config {
 namespace input_shims {
@@ -29,12 +31,31 @@ void open_section::refuseEnd(io::InputStream& stream) const
         throw io::ParseFailed(opening() + " is not closed", __FILE__, __LINE__);
 }
 
+namespace {
+
+// "<x" or "</x" without its ">" is a typing error of its own.
+bool isTag(const std::string& word, bool closing)
+{
+    const std::size_t start = closing ? 2 : 1;
+    return word.size() > start + 1 && word.compare(0, start, closing ? "</" : "<") == 0 && word.back() == '>' &&
+           (closing || word[1] != '/');
+}
+
+} // namespace
+
 void open_section::refuseClosingTag(const std::string& word) const
 {
-    // "</name" without its ">" is a typing error of its own.
-    const bool tag = word.size() > 3 && word.compare(0, 2, "</") == 0 && word.back() == '>';
-    if (tag && word != closeTag())
+    if (isTag(word, true) && word != closeTag())
         throw io::ParseFailed("closing tag `" + word + "' does not match " + opening(), __FILE__, __LINE__);
+}
+
+void open_section::refuseWord(const std::string& word, const std::string& text, const std::string& quote) const
+{
+    refuseClosingTag(word);
+    std::string message = text + " " + quote + word + "'";
+    if (isTag(word, false))
+        message += " inside " + opening();
+    throw io::ParseFailed(message, __FILE__, __LINE__);
 }
 
 } // namespace input_shims

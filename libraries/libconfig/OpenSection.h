@@ -35,6 +35,13 @@ public:
     // is "closing tag `</other>' does not match <name> opened at line <n>".
     // Any other word is the caller's to report.
     void refuseClosingTag(const std::string& word) const;
+    // A word that the block does not know, refused with the block's own
+    // text ("invalid keyword"): the closing tag of another block as above;
+    // an opening tag, often the next block after a forgotten closing tag,
+    // "<text> `<tag>' inside <name> opened at line <n>"; any other word
+    // "<text> `<word>'" (quote: the opening quote mark).
+    [[noreturn]] void refuseWord(const std::string& word, const std::string& text,
+                                 const std::string& quote = "`") const;
 
 private:
     std::string m_name;

@@ -48,10 +48,8 @@ void block_body::parse(io::InputStream& stream) const
         if (stream.peek() == '<') {
             std::string word;
             stream >> cfg::keyword(word);
-            if (word != m_open.closeTag()) {
-                m_open.refuseClosingTag(word);
-                keyword_block::invalidKeyword(word);
-            }
+            if (word != m_open.closeTag())
+                m_open.refuseWord(word, "invalid keyword");
             stream >> shims::verbose(shims::commit(cfg::eol), m_closeDescription);
             return;
         }

@@ -3,9 +3,9 @@
 // per line up to and including the closing tag line. Blank and comment lines
 // are skipped by the line ends. Failures are hard: the end of input before
 // the closing tag and another block's closing tag fail as in open_section;
-// another tag is "invalid keyword `<tag>'"; a bad value line is "<value
-// description>: <inner text>"; text after the closing tag is "<closing
-// description>: newline expected".
+// another tag is "invalid keyword `<tag>' inside <name> opened at line
+// <n>"; a bad value line is "<value description>: <inner text>"; text
+// after the closing tag is "<closing description>: newline expected".
 // Derived blocks read and store one value with its line end in readLine.
 #pragma once
 

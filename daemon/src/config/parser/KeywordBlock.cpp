@@ -43,9 +43,9 @@ void keyword_block::parseLineEnd(io::InputStream& stream, const std::string& des
     stream >> shims::verbose(shims::commit(cfg::eol), description);
 }
 
-void keyword_block::invalidKeyword(const std::string& keyword)
+void keyword_block::invalidKeyword(const std::string& keyword) const
 {
-    throw io::ParseFailed("invalid keyword `" + keyword + "'", __FILE__, __LINE__);
+    m_open.refuseWord(keyword, "invalid keyword");
 }
 
 } // namespace parser

@@ -6,7 +6,7 @@
 // MatchFailed "keyword expected"; the enclosing block makes it hard and puts
 // its description in front. Also the shared pieces of the blocks: a nested
 // block read behind its tag line, and the failure "invalid keyword
-// `<keyword>'".
+// `<keyword>'" (a tag " inside <name> opened at line <n>").
 #pragma once
 
 #include "libconfig/OpenSection.h"
@@ -33,9 +33,11 @@ public:
     // The rest of a line that ends the block or holds a lone word, hard and
     // described ("</SenderIps>", "Default").
     static void parseLineEnd(io::InputStream& stream, const std::string& description);
-    [[noreturn]] static void invalidKeyword(const std::string& keyword);
 
 protected:
+    // As open_section::refuseWord, for this block.
+    [[noreturn]] void invalidKeyword(const std::string& keyword) const;
+
     // name: the tag's name ("senderips"); openedAt: the line of its opening
     // tag.
     keyword_block(const std::string& name, unsigned int openedAt);

@@ -27,12 +27,6 @@ void readNestedBlock(io::InputStream& stream, std::list<Block>& blocks, const cf
     blocks.push_back(block);
 }
 
-[[noreturn]] void refuseWord(const std::string& word, const cfg::open_section& open)
-{
-    open.refuseClosingTag(word);
-    throw io::ParseFailed("bad directive `" + word + "'", __FILE__, __LINE__);
-}
-
 } // namespace
 
 void MailactionsSection::parse(io::InputStream& stream, const cfg::open_section& open)
@@ -54,7 +48,7 @@ void MailactionsSection::parse(io::InputStream& stream, const cfg::open_section&
         else if (word == "</mailactions>")
             return;
         else
-            refuseWord(word, open);
+            open.refuseWord(word, "bad directive");
     }
 }
 

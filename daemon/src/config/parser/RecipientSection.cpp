@@ -66,8 +66,7 @@ void RecipientSection::parse(io::InputStream& stream, const cfg::open_section& o
             stream >> shims::verbose(shims::commit(cfg::eol), "</Recipient>");
             return;
         } else {
-            open.refuseClosingTag(word);
-            throw io::ParseFailed("invalid keyword `" + word + "'", __FILE__, __LINE__);
+            open.refuseWord(word, "invalid keyword");
         }
     }
 }

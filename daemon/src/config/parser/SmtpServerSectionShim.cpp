@@ -99,13 +99,6 @@ void readLineEnd(io::InputStream& stream, const std::string& description)
     stream >> shims::verbose(shims::commit(cfg::eol), description);
 }
 
-[[noreturn]] void failServerLine(const std::string& text, const std::string& keyword,
-                                 const cfg::open_section& open)
-{
-    open.refuseClosingTag(keyword);
-    throw io::ParseFailed(text + " `" + keyword + "'", __FILE__, __LINE__);
-}
-
 // A score line: the zero score's own text stands alone, every other
 // failure carries the keyword's name.
 void readScoreLine(io::InputStream& stream, unsigned int& target, const std::string& description)
@@ -131,9 +124,8 @@ bool atListValue(io::InputStream& stream, const cfg::open_section& open, const s
         return true;
     std::string word;
     stream >> shims::commit(cfg::keyword(word));
-    open.refuseClosingTag(word);
     if (word != open.closeTag())
-        throw io::ParseFailed(invalid + " " + quote + word + "'", __FILE__, __LINE__);
+        open.refuseWord(word, invalid, quote);
     readLineEnd(stream, closeName);
     return false;
 }
@@ -225,7 +217,9 @@ void smtp_server_section_shim::parseLocalDomains(policy::LocalDomainConfig& doma
                 readLineEnd(stream, "</LocalDomains>");
                 return;
             }
-            open.refuseClosingTag(word);
+            // Tags are never domains.
+            if (word.front() == '<')
+                open.refuseWord(word, "invalid keyword");
             stream.rewind(start);
         }
         net::DomainName domain;
@@ -275,7 +269,7 @@ void smtp_server_section_shim::parseRecipients(policy::RecipientConfig& recipien
             readLineEnd(stream, "</Recipients>");
             return;
         } else {
-            failServerLine("invalid keyword", word, open);
+            open.refuseWord(word, "invalid keyword");
         }
     }
 }
@@ -296,7 +290,7 @@ void smtp_server_section_shim::parsePermissions(smtpin::AclSettings& acl, io::In
                                                  : word == "<xforward>" ? &acl.xforward
                                                                         : nullptr;
         if (scope == nullptr && word != "</permissions>")
-            failServerLine("bad directive", word, open);
+            open.refuseWord(word, "bad directive");
         stream >> cfg::eol;
         if (scope == nullptr)
             return;
@@ -318,7 +312,7 @@ void smtp_server_section_shim::parseAcl(net::IpAddressScope<bool>& scope, io::In
             readLineEnd(stream, closeTag);
             return;
         } else {
-            failServerLine("bad directive", word, open);
+            open.refuseWord(word, "bad directive");
         }
     }
 }
@@ -342,7 +336,7 @@ void smtp_server_section_shim::parseAuthentication(smtp::AuthConfig& auth, io::I
             readLineEnd(stream, "</Authentication>");
             return;
         } else {
-            failServerLine("bad directive", word, open);
+            open.refuseWord(word, "bad directive");
         }
     }
 }
@@ -386,7 +380,7 @@ void smtp_server_section_shim::parseBatv(smtpin::BatvSettings& batv, policy::Bat
             readLineEnd(stream, "</Batv>");
             return;
         } else {
-            failServerLine("bad directive", word, open);
+            open.refuseWord(word, "bad directive");
         }
     }
 }
@@ -416,7 +410,7 @@ void smtp_server_section_shim::parseBatvExceptions(policy::BatvPolicyConfig& pol
             readLineEnd(stream, "</Exceptions>");
             return;
         } else {
-            failServerLine("bad directive", word, open);
+            open.refuseWord(word, "bad directive");
         }
     }
 }
@@ -466,7 +460,7 @@ void smtp_server_section_shim::parseSpf(smtpin::SpfSettings& spf, io::InputStrea
             readLineEnd(stream, "</Spf>");
             return;
         } else {
-            failServerLine("bad directive", word, open);
+            open.refuseWord(word, "bad directive");
         }
     }
 }
@@ -499,7 +493,7 @@ void smtp_server_section_shim::parseDnsBlacklists(smtpin::DnsBlacklistSettings& 
             readLineEnd(stream, "</Dnsbl>");
             return;
         } else {
-            failServerLine("bad directive", word, open);
+            open.refuseWord(word, "bad directive");
         }
     }
 }
@@ -527,7 +521,7 @@ void smtp_server_section_shim::parseDnsBlacklist(smtpin::DnsBlacklistSettings::B
             readLineEnd(stream, "</Blacklist>");
             return;
         } else {
-            failServerLine("bad directive", word, open);
+            open.refuseWord(word, "bad directive");
         }
     }
 }

@@ -16,7 +16,10 @@
 // directive `<word>'" in <permissions>, its access blocks and
 // <authentication>, "Undefined variable: <key>", "Syntax error in SMTP
 // message" in <messages>. In every subsection at every depth, the end of
-// the file and the closing tag of another block fail as in open_section.
+// the file and the closing tag of another block fail as in open_section,
+// and a tag that the block does not know is named with the block still
+// open ("invalid keyword `<localdomains>' inside <recipients> opened at
+// line 2").
 #pragma once
 
 #include "libconfig/SmtpProtocolSection.h"

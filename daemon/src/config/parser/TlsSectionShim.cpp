@@ -46,8 +46,7 @@ std::string readTlsKeyword(io::InputStream& stream, const cfg::open_section& ope
 
 [[noreturn]] void badTlsDirective(const std::string& keyword, const cfg::open_section& open)
 {
-    open.refuseClosingTag(keyword);
-    throw io::ParseFailed("bad directive `" + keyword + "'", __FILE__, __LINE__);
+    open.refuseWord(keyword, "bad directive");
 }
 
 const smtpin::Validation::DomainPattern ALL_DOMAINS(net::DomainName(), net::MATCH_BOTH);
@@ -195,9 +194,8 @@ void tls_section_shim::parseTlsVerificationException(net::IpAddressScope<bool>& 
             }
             std::string word;
             stream >> cfg::keyword(word);
-            open.refuseClosingTag(word);
             if (word != open.closeTag())
-                throw io::ParseFailed("invalid keyword `" + word + "'", __FILE__, __LINE__);
+                open.refuseWord(word, "invalid keyword");
             readTagEnd(stream, "</TlsVerificationException>");
             return;
         }

@@ -16,8 +16,9 @@
 // may not contain sender domain and client IPs" at the closing tags,
 // "invalid keyword `<word>'" and "parsing of netmasks: ..." in the
 // exception block; in every block, the end of the file and the closing tag
-// of another block fail as in open_section; value errors carry the
-// keyword's name. Files are not opened here.
+// of another block fail as in open_section, and an unknown tag is named
+// with the block still open; value errors carry the keyword's name. Files
+// are not opened here.
 #pragma once
 
 #include "libio/InputShim.h"

@@ -10,8 +10,8 @@
 // parseDomains read a list block after its opening line; its values reach
 // the target sorted, without repeats. readActionBlock runs the lines of an
 // action block: the end of the file and another block's closing tag fail
-// as in open_section; its own closing tag ends it, a line whose keyword the block's handler takes is its own, any
-// other line is a mail action.
+// as in open_section; its own closing tag ends it, a line whose keyword the
+// block's handler takes is its own, any other line is a mail action.
 #pragma once
 
 #include "libbase/BitFlags.h"

@@ -70,8 +70,7 @@ void usersettings_section_shim::parseBody(io::InputStream& stream, const cfg::op
             m_config.policy.features.setFeatures(features);
             return;
         } else {
-            open.refuseClosingTag(word);
-            throw io::ParseFailed("bad directive `" + word + "'", __FILE__, __LINE__);
+            open.refuseWord(word, "bad directive");
         }
     }
 }

@@ -37,7 +37,7 @@ std::vector<Case> commonFailures(const std::string& tag, const std::string& clos
 {
     return {{"", notClosed(tag)},
             {"   ", notClosed(tag)},
-            {"<" + tag + ">\n", "!invalid keyword `<" + tag + ">'"},
+            {"<" + tag + ">\n", "!invalid keyword `<" + tag + ">' inside <" + tag + "> opened at line 4"},
             {"</" + tag + " >\n", "!invalid keyword `</" + tag + "'"},
             {"</Other>\n", "!closing tag `</other>' does not match <" + tag + "> opened at line 4"},
             {"</" + tag + "> trailing\n", "!" + closeDescription + ": newline expected"}};

@@ -191,6 +191,17 @@ TEST(ConfigRoot, ErrorsNameTheOpenBlockAtEveryDepth)
          "closing tag `</velocitor>' does not match <setup> opened at line 2, in 'sorvane.conf' line 4"},
         {"<snmp>\nenable yes\n</smtpserver>\n",
          "closing tag `</smtpserver>' does not match <snmp> opened at line 1, in 'sorvane.conf' line 3"},
+        // The next block's opening tag after a forgotten closing tag.
+        {"<smtpserver>\n<recipients>\ndomain example.test\n<localdomains>\nexample.test\n</localdomains>\n",
+         "invalid keyword `<localdomains>' inside <recipients> opened at line 2, in 'sorvane.conf' line 4"},
+        {"<smtpserver>\n<localdomains>\nexample.test\n<recipients>\n",
+         "invalid keyword `<recipients>' inside <localdomains> opened at line 2, in 'sorvane.conf' line 4"},
+        {"<smtpserver>\n<batv>\nenable yes\n<spf>\n",
+         "bad directive `<spf>' inside <batv> opened at line 2, in 'sorvane.conf' line 4"},
+        {"<tls>\n<policy>\ndomain example.test\n<policy>\n",
+         "bad directive `<policy>' inside <policy> opened at line 2, in 'sorvane.conf' line 4"},
+        {"<usersettings>\n<recipient>\naddress a@example.test\n<recipient>\n",
+         "<Recipient>: invalid keyword `<recipient>' inside <recipient> opened at line 2, in 'sorvane.conf' line 4"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(row.failure, rootFailure(row.text)) << row.text;
