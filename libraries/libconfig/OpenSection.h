@@ -4,8 +4,9 @@
 // began, often inside a block nested several levels deep, so every reader
 // of a block asks it at the start of each line and for each word it does
 // not know; the errors then name the block that is still open and the
-// line that opened it. Both checks throw io::ParseFailed (hard: the block
-// has been claimed), and do nothing otherwise.
+// line that opened it. Every refusal is io::ParseFailed (hard: the block
+// has been claimed); refuseEnd and refuseClosingTag do nothing when there
+// is nothing to refuse.
 #pragma once
 
 #include <string>
