@@ -33,7 +33,7 @@ bool listsClient(const sorvane::config::policy::BlacklistConfig& store, const ne
 void readBlacklists(io::InputStream& stream)
 {
     parser::BlacklistsSection record;
-    stream >> parser::blacklists_section(record);
+    stream >> parser::blacklists_section(record, stream.line());
     sorvane::config::policy::BlacklistConfig store;
     parser::applyBlacklists(record, store);
     const net::EmailAddress anyone("someone", "example.com");
@@ -62,12 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         switch (data[0] % 4) {
         case 0: {
             parser::EmailAddresses addresses;
-            stream >> parser::address_section(addresses);
+            stream >> parser::address_section(addresses, 1);
             break;
         }
         case 1: {
             parser::DomainPatterns domains;
-            stream >> parser::domain_section(domains);
+            stream >> parser::domain_section(domains, 1);
             for (const auto& domain : domains)
                 if (domain.second.empty() || domain.first.empty())
                     __builtin_trap();
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         case 2: {
             parser::Networks sources;
-            stream >> parser::source_section(sources);
+            stream >> parser::source_section(sources, 1);
             break;
         }
         default:

@@ -7,6 +7,7 @@
 #include "libconfig/CatalogueValue.h"
 #include "libconfig/EndOfLine.h"
 #include "libconfig/Keyword.h"
+#include "libconfig/OpenSection.h"
 #include "libconfig/Logrange.h"
 #include "libconfig/QuotedString.h"
 #include "libconfig/ValueLine.h"
@@ -24,16 +25,19 @@ void readBlock(io::InputStream& stream, const std::string& name, const std::stri
                const std::function<void(const std::string&)>& read)
 {
     const shims::optional blanks(ws);
-    stream >> blanks >> shims::caseliteral("<" + name + ">") >> eol;
+    stream >> blanks;
+    const open_section open(name, stream.line());
+    stream >> shims::caseliteral("<" + name + ">") >> eol;
     for (;;) {
-        if (stream.peek() == -1)
-            throw io::ParseFailed("Premature EOF", __FILE__, __LINE__);
+        stream >> blanks;
+        open.refuseEnd(stream);
         std::string word;
-        stream >> blanks >> keyword(word);
-        if (word == "</" + name + ">") {
+        stream >> keyword(word);
+        if (word == open.closeTag()) {
             stream >> shims::verbose(shims::commit(eol), closeName);
             return;
         }
+        open.refuseClosingTag(word);
         try {
             read(word);
         } catch (const base::UndefinedVariable& e) {

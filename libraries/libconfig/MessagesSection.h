@@ -4,8 +4,8 @@
 // levels) sets them all. <messages> takes a quoted text that must be a valid
 // template ("Syntax error in log message: <reason>" otherwise); <sections>
 // takes a log range. An unregistered name is ParseFailed "Undefined
-// variable: <name>", the end of input before the closing tag "Premature
-// EOF". Values are read with value_line under the name as written.
+// variable: <name>", the end of input before the closing tag "<messages>
+// opened at line <n> is not closed". Values are read with value_line under the name as written.
 #pragma once
 
 #include "libio/InputShim.h"
@@ -22,8 +22,8 @@ namespace input_shims {
 // and the line end; then, per line, blanks and a keyword, and read is given
 // the keyword to read the rest of the line. "</name>" ends the block, its
 // line end committed and described as closeName. The end of input before it
-// is ParseFailed "Premature EOF"; an UndefinedVariable from read becomes a
-// ParseFailed with its message.
+// and another block's closing tag fail as in open_section; an
+// UndefinedVariable from read becomes a ParseFailed with its message.
 void readBlock(io::InputStream& stream, const std::string& name, const std::string& closeName,
                const std::function<void(const std::string&)>& read);
 

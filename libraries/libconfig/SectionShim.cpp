@@ -3,6 +3,7 @@
 #include "libbase/Ascii.h"
 #include "libconfig/EndOfLine.h"
 #include "libconfig/Keyword.h"
+#include "libconfig/OpenSection.h"
 #include "libconfig/Section.h"
 #include "libconfig/Whitespace.h"
 #include "libio/InputShims.h"
@@ -28,17 +29,15 @@ void section_shim::parse(io::InputStream& stream) const
     m_opened = stream.line();
     stream >> shims::caseliteral("<" + m_name + ">") >> eol;
 
-    const shims::caseliteral closeTag("</" + m_name + ">");
+    const open_section open(m_name, m_opened);
+    const shims::caseliteral closeTag(open.closeTag());
     const shims::sequential close(closeTag, eol);
     try {
         for (;;) {
             stream >> blanks;
             if (io::tryparse(stream, close))
                 return;
-            // A forgotten closing tag is found only here, far from the
-            // opening line: the message points back at it.
-            if (stream.peek() == -1)
-                throw io::ParseFailed(opening() + " is not closed", __FILE__, __LINE__);
+            open.refuseEnd(stream);
             std::string name;
             if (io::peek(stream, section(name))) {
                 parseSubsection(name, stream);
@@ -46,6 +45,9 @@ void section_shim::parse(io::InputStream& stream) const
             }
             std::string word;
             stream >> keyword(word);
+            // Its own closing tag with more on the line is the section's
+            // to report.
+            open.refuseClosingTag(word);
             parseCommand(word, stream);
         }
     } catch (const io::MatchFailed& e) {
@@ -64,7 +66,7 @@ void section_shim::parseSubsection(const std::string& name, io::InputStream&) co
 
 std::string section_shim::opening() const
 {
-    return "<" + m_name + "> opened at line " + std::to_string(m_opened);
+    return open_section(m_name, m_opened).opening();
 }
 
 void section_shim::parseCommand(const std::string& keyword, io::InputStream&) const

@@ -3,9 +3,10 @@
 // lower case). parse() reads the whole block; a mismatch of the opening tag
 // line is MatchFailed, so a caller may try another section, but once that
 // line is read every failure of the body is hard (a missing closing tag is
-// ParseFailed "<name> opened at line <n> is not closed"). Derived sections
-// implement parseCommand (called with the lower-case keyword, the stream
-// just after it) and parseSubsection (called with the nested tag's
+// ParseFailed "<name> opened at line <n> is not closed", and the closing tag
+// of another section "closing tag `</other>' does not match <name> opened
+// at line <n>"). Derived sections implement parseCommand (called with the
+// lower-case keyword, the stream just after it) and parseSubsection (called with the nested tag's
 // lower-case name, the stream at its "<"); the base versions fail with
 // "unknown command  `<keyword>'" and "unknown section  `<name>' inside
 // <section> opened at line <n>" (a nested tag that no section knows may be

@@ -1,6 +1,8 @@
 #include "libconfig/VelocitorSection.h"
 
 #include "libconfig/EndOfLine.h"
+#include "libconfig/Keyword.h"
+#include "libconfig/OpenSection.h"
 #include "libconfig/PriorityServer.h"
 #include "libconfig/QuotedString.h"
 #include "libconfig/Timeout.h"
@@ -56,13 +58,22 @@ void velocitor_setup_section::parse(io::InputStream& stream) const
 {
     namespace shims = io::input_shims;
     const shims::optional blanks(ws);
-    stream >> blanks >> shims::caseliteral("<setup>") >> eol;
-    const shims::caseliteral closeTag("</setup>");
+    stream >> blanks;
+    const open_section open("setup", stream.line());
+    stream >> shims::caseliteral("<setup>") >> eol;
+    const shims::caseliteral closeTag(open.closeTag());
     const shims::sequential close(closeTag, eol);
     for (;;) {
         stream >> blanks;
         if (io::tryparse(stream, close))
             return;
+        open.refuseEnd(stream);
+        if (stream.peek() == '<') {
+            // Values are quoted: a tag here is the end of some block.
+            std::string word;
+            if (io::tryparse(stream, keyword(word)))
+                open.refuseClosingTag(word);
+        }
         std::pair<std::string, std::string> pair;
         stream >> velocitor_setup_kvp(pair) >> eol;
         // The first value of a name stays.

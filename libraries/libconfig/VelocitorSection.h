@@ -13,7 +13,8 @@
 // velocitor_setup_section reads one <setup> ... </setup> block (tags in any
 // case) into the map; velocitor_setup_kvp reads one line's pair. Inside the
 // block a mismatch stays a MatchFailed ("Quote expected", "whitespace
-// expected", "newline expected"); the section around it makes it hard.
+// expected", "newline expected"); the section around it makes it hard. The
+// end of input and another block's closing tag fail as in open_section.
 #pragma once
 
 #include "libconfig/SectionShim.h"

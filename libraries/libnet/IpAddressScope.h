@@ -67,6 +67,10 @@ public:
     // No network entered.
     bool empty() const { return m_prefixes.empty(); }
 
+    // The same networks with the same values.
+    bool operator==(const IpAddressScope& other) const { return m_prefixes == other.m_prefixes; }
+    bool operator!=(const IpAddressScope& other) const { return !(*this == other); }
+
     T& get(const Netmask& netmask) { return m_prefixes[netmask.bits()][netmask.network()]; }
 
     base::Maybe<T> match(const IpAddress& address) const

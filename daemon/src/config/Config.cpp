@@ -7,9 +7,15 @@
 #include "libdns/Reload.h"
 #include "libio/posix/DiskFilesystem.h"
 #include "libnet/IpAddress.h"
+#include "libnet/Netmask.h"
 #include "libsdkpp/SvdbKeyFile.h"
 #include "policy/Feature.h"
+#include "smtpin/Policy.h"
+#include "smtpin/TlsSettings.h"
+#include "smtpin/Validation.h"
 
+#include <algorithm>
+#include <list>
 #include <string>
 
 namespace tamrix {
@@ -46,6 +52,40 @@ bool sameFile(base::Maybe<io::Path> a, base::Maybe<io::Path> b, const io::Path& 
     makeChrootPath(a.value(), root);
     makeChrootPath(b.value(), root);
     return a.value() == b.value();
+}
+
+bool sameDirectory(io::Path a, io::Path b)
+{
+    if (a.empty() || b.empty())
+        return a.empty() == b.empty();
+    a.canonicalize();
+    b.canonicalize();
+    return a == b;
+}
+
+bool sameNetwork(const net::Netmask& a, const net::Netmask& b)
+{
+    return !(a < b) && !(b < a);
+}
+
+bool sameValidation(const smtpin::Validation& a, const smtpin::Validation& b)
+{
+    return a.senders == b.senders && a.encryption == b.encryption &&
+           std::equal(a.clients.begin(), a.clients.end(), b.clients.begin(), b.clients.end(), sameNetwork);
+}
+
+bool sameValidations(const std::list<smtpin::Validation>& a, const std::list<smtpin::Validation>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameValidation);
+}
+
+// Whether a policy read now says what the start-up one said, its trust
+// stores compared as files.
+bool samePolicy(const smtpin::Policy& a, const smtpin::Policy& b, const io::Path& root)
+{
+    return a.recipients == b.recipients && sameValidations(a.validations, b.validations) &&
+           sameFile(a.TrustedCertificate, b.TrustedCertificate, root) &&
+           sameFile(a.TrustedCertificateDirectory, b.TrustedCertificateDirectory, root);
 }
 
 void reroot(smtpin::Policy& policy, const io::Path& root)
@@ -187,11 +227,12 @@ void Config::finalize()
 void Config::reconfigure(const Config& previous)
 {
     dns::reload();
+    unappliedChanges.clear();
+    noteUnappliedDaemonSettings(previous);
     daemon.userId.user = previous.daemon.userId.user;
     daemon.userId.group = previous.daemon.userId.group;
     daemon.chrootDirectory = previous.daemon.chrootDirectory;
 
-    unappliedChanges.clear();
     const bool privileged =
         daemon.userId.user.empty() && daemon.userId.group.empty() && daemon.chrootDirectory.empty();
     if (general.alwaysReload || privileged) {
@@ -226,6 +267,7 @@ void Config::reconfigure(const Config& previous)
     for (const auto& file : files)
         if (!sameFile(file.now, file.before, root))
             unappliedChanges.push_back(file.name);
+    noteUnappliedTlsPolicies(previous);
 
     // The files may no longer be readable: what the start-up configuration
     // loaded stays in use.
@@ -248,6 +290,42 @@ void Config::reconfigure(const Config& previous)
     checkTlsOnConnect();
     finalize();
     noteUnappliedListenAddresses(previous);
+}
+
+void Config::noteUnappliedDaemonSettings(const Config& previous)
+{
+    const util::DaemonConfig& before = previous.daemon;
+    if (daemon.userId.user != before.userId.user || daemon.userId.group != before.userId.group)
+        unappliedChanges.push_back("<general> UserId");
+    if (!sameDirectory(daemon.chrootDirectory, before.chrootDirectory))
+        unappliedChanges.push_back("<general> Changeroot");
+    if (!(daemon.pidFile == before.pidFile))
+        unappliedChanges.push_back("<general> Pidfile");
+    if (daemon.daemonize != before.daemonize)
+        unappliedChanges.push_back("<general> Daemonize");
+}
+
+void Config::noteUnappliedTlsPolicies(const Config& previous)
+{
+    const smtpin::TlsSettings& before = previous.smtpin.tls;
+    const io::Path& root = daemon.chrootDirectory;
+    const smtpin::Policy& defaults = smtpin.tls.defaultPolicy;
+    if (!sameFile(defaults.TrustedCertificate, before.defaultPolicy.TrustedCertificate, root))
+        unappliedChanges.push_back("<tls> TrustedCertificate");
+    if (!sameFile(defaults.TrustedCertificateDirectory, before.defaultPolicy.TrustedCertificateDirectory, root))
+        unappliedChanges.push_back("<tls> TrustedCertificateDirectory");
+    // The default policy's recipients are every domain, once per <tls>
+    // section: only its validations are the file's.
+    if (!sameValidations(defaults.validations, before.defaultPolicy.validations))
+        unappliedChanges.push_back("<tls> <Validation>");
+    const auto samePolicyUnderRoot = [&](const smtpin::Policy& a, const smtpin::Policy& b) {
+        return samePolicy(a, b, root);
+    };
+    if (!std::equal(smtpin.tls.policies.begin(), smtpin.tls.policies.end(), before.policies.begin(),
+                    before.policies.end(), samePolicyUnderRoot))
+        unappliedChanges.push_back("<tls> <Policy>");
+    if (smtpin.tls.TlsVerificationException != before.TlsVerificationException)
+        unappliedChanges.push_back("<tls> <TlsVerificationException>");
 }
 
 void Config::noteUnappliedListenAddresses(const Config& previous)

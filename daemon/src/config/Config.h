@@ -97,15 +97,24 @@ public:
     std::vector<std::string> referencedPools;
     // Settings whose change from the start-up configuration only a restart
     // applies, by section and display name ("<smtpserver> ListenAddress"):
-    // the listening sockets are handed on to every new generation, and a
-    // daemon that changed root or user may no longer read the key and
-    // certificate files, so it keeps what it loaded at start. Left empty
-    // outside reconfigure(); the caller tells the operator.
+    // the listening sockets are handed on to every new generation; user,
+    // group, root, pid file and daemonising are set up once, at start; and
+    // a daemon that changed root or user may no longer read the key and
+    // certificate files, so it keeps the whole <tls> section it read at
+    // start (certificate, key, trusted certificates, policies, validations
+    // and verification exceptions) and the relay pools' trust stores. Left
+    // empty outside reconfigure(); the caller tells the operator.
     std::vector<std::string> unappliedChanges;
 
 private:
     // TLS on connect needs the server's certificate and key.
     void checkTlsOnConnect() const;
+    // Read from the file, before previous's replace them: the process
+    // changed its user, group and root and wrote its pid file once, at
+    // start.
+    void noteUnappliedDaemonSettings(const Config& previous);
+    // Read from the file, before previous's TLS settings replace them.
+    void noteUnappliedTlsPolicies(const Config& previous);
     // Completed, compared with the start-up configuration.
     void noteUnappliedListenAddresses(const Config& previous);
 };

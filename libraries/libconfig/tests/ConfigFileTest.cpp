@@ -57,14 +57,16 @@ TEST(ConfigFile, ErrorTexts)
         {"<test>\nname \"x\\\ry\"\n", "Name: Missing EOL, in 'test.conf' line 2"},
         {"<test>\nname x\n</test>\n", "Name: Quote expected, in 'test.conf' line 2"},
         {"<test>\nbogus \"x\"\n</test>\n", "unknown command  `bogus', in 'test.conf' line 2"},
-        {"<test>\n</other>\n</test>\n", "unknown command  `</other>', in 'test.conf' line 2"},
+        {"<test>\n</other>\n</test>\n",
+         "closing tag `</other>' does not match <test> opened at line 1, in 'test.conf' line 2"},
         {"<test>\n<other>\n</test>\n",
          "unknown section  `other' inside <test> opened at line 1, in 'test.conf' line 2"},
         {"<test>\n<inner >\n</test>\n", "illegal section name, in 'test.conf' line 2"},
         // An unclosed section is a hard failure at its end, not a rewind to
         // the next alternative.
         {"\n<test>\nname \"x\"\n", "<test> opened at line 2 is not closed, in 'test.conf' line 4"},
-        {"<test>\n<inner>\nvalue \"v\"\n</test>\n", "unknown command  `</test>', in 'test.conf' line 4"},
+        {"<test>\n<inner>\nvalue \"v\"\n</test>\n",
+         "closing tag `</test>' does not match <inner> opened at line 2, in 'test.conf' line 4"},
         {"<test>\n= x\n</test>\n", "keyword expected, in 'test.conf' line 2"},
         {"\n\nbogus line\n", "bad directive `bogus', in 'test.conf' line 3"},
         {"<nosuch>\n", "bad directive `<nosuch>', in 'test.conf' line 1"},

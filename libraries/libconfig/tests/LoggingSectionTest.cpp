@@ -131,7 +131,7 @@ TEST_F(LoggingSectionTest, Errors)
         {"<logging>\n<messages>\nconnection-ok x\n</messages>\n</logging>\n",
          "<Messages>: connection-ok: Quote expected"},
         {"<logging>\n<messages>\n</messages> x\n</logging>\n", "<Messages>: </Messages>: newline expected"},
-        {"<logging>\n<sections>\nsmtp info\n", "<Sections>: Premature EOF"},
+        {"<logging>\n<sections>\nsmtp info\n", "<Sections>: <sections> opened at line 2 is not closed"},
         {"<logging>\n<sections>\nimap info\n</sections>\n", "<Sections>: Undefined variable: imap"},
         {"<logging>\nfilelog info \"/x\"\n", "<logging> opened at line 1 is not closed"},
     };

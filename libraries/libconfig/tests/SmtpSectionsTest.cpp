@@ -114,7 +114,8 @@ TEST(SmtpSections, ErrorTexts)
         {false, "<messages>\nok \"x\"\n</messages>\n", "<Messages>: Undefined variable: ok"},
         {false, "<messages>\nquit \"%(x\"\n</messages>\n", "<Messages>: Syntax error in SMTP message: missing `)'"},
         {false, "<messages>\nquit \"50%\"\n</messages>\n", "<Messages>: Syntax error in SMTP message: missing `('"},
-        {false, "<messages>\nquit \"Bye\"\n", "<Messages>: </smtpserver>: whitespace expected"},
+        {false, "<messages>\nquit \"Bye\"\n",
+         "<Messages>: closing tag `</smtpserver>' does not match <messages> opened at line 2"},
     };
     for (const Case& c : cases) {
         smtp::SmtpProtocolConfig config;
@@ -126,5 +127,6 @@ TEST(SmtpSections, ErrorTexts)
     smtp::SmtpProtocolConfig config;
     EXPECT_EQ(extensions, parseProtocol(config, "extension size yes\n"));
     const std::string eof = "<smtpserver>\n<messages>\nquit \"Bye\"\n";
-    EXPECT_EQ("<Messages>: Premature EOF", failure(eof, cfg::smtp_protocol_section(config, "smtpserver")));
+    EXPECT_EQ("<Messages>: <messages> opened at line 2 is not closed",
+              failure(eof, cfg::smtp_protocol_section(config, "smtpserver")));
 }

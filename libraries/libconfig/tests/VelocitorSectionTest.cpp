@@ -79,7 +79,7 @@ TEST(VelocitorSection, SetupBlock)
         {"<setup>\na 1\n</setup>\n", "!Quote expected"},
         {"<setup>\n\"a\"\"1\"\n</setup>\n", "!whitespace expected"},
         {"<setup>\n\"a\" \"1\" \"2\"\n</setup>\n", "!newline expected"},
-        {"<setup>\n\"a\" \"1\"\n", "!Quote expected"},
+        {"<setup>\n\"a\" \"1\"\n", "!closing tag `</velocitor>' does not match <setup> opened at line 2"},
         {"<other>\n</other>\n", "!unknown section  `other' inside <velocitor> opened at line 1"},
         {"<setup>\n<inner>\n</inner>\n</setup>\n", "!Quote expected"},
     };

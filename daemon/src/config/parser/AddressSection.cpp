@@ -9,8 +9,8 @@ namespace sorvane {
 namespace config {
 namespace parser {
 
-address_section::address_section(EmailAddresses& target)
-    : block_body("</addresses>", "</Addresses>", "parsing of e-mail addresses"), m_target(target)
+address_section::address_section(EmailAddresses& target, unsigned int openedAt)
+    : block_body("addresses", "</Addresses>", "parsing of e-mail addresses", openedAt), m_target(target)
 {
 }
 

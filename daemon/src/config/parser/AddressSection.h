@@ -1,8 +1,8 @@
 // The lines of an <addresses> block after its opening tag line: one mail
 // address per line, up to and including "</addresses>" (any case). Given a
 // set of addresses; a repeated address is stored once. Failures as
-// block_body: "parsing of e-mail addresses: <text>", "Premature EOF",
-// "invalid keyword `<tag>'", "</Addresses>: ...".
+// block_body: "parsing of e-mail addresses: <text>", "<addresses> opened
+// at line <n> is not closed", "invalid keyword `<tag>'", "</Addresses>: ...".
 #pragma once
 
 #include "config/parser/BlockBody.h"
@@ -19,7 +19,8 @@ using EmailAddresses = std::set<net::EmailAddress>;
 
 class address_section : public block_body {
 public:
-    explicit address_section(EmailAddresses& target);
+    // openedAt: the line of the block's opening tag.
+    address_section(EmailAddresses& target, unsigned int openedAt);
     void readLine(io::InputStream& stream) const override;
 
 private:

@@ -35,7 +35,7 @@ bool blacklists_section::parseKeyword(const std::string& keyword, io::InputStrea
         return false;
     if (keyword == "<recipient>") {
         RecipientBlacklistSection record;
-        parseNested(stream, recipientblacklist_section(record), "<Recipient>");
+        parseNested(stream, recipientblacklist_section(record, stream.line()), "<Recipient>");
         m_target.recipients.push_back(std::move(record));
         return false;
     }

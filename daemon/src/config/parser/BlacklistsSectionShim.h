@@ -4,7 +4,8 @@
 // lines anywhere. Given the record to append the blocks to (never cleared).
 // A mismatch of the opening tag line is MatchFailed, so a caller may try
 // something else; past it every failure is hard: "keyword expected" for a
-// line without keyword or the end of input, "invalid keyword `<keyword>'",
+// line without keyword, the end of input and another block's closing tag as
+// in open_section, "invalid keyword `<keyword>'",
 // "</Blacklists>: newline expected", and the failures of the nested blocks
 // behind their descriptions ("<Recipient>: <SenderIps>: Source: invalid
 // netmask").
@@ -20,7 +21,11 @@ namespace parser {
 
 class blacklists_section : public keyword_block {
 public:
-    explicit blacklists_section(BlacklistsSection& target) : m_target(target) {}
+    // openedAt: the line of the opening tag.
+    blacklists_section(BlacklistsSection& target, unsigned int openedAt)
+        : keyword_block("blacklists", openedAt), m_target(target)
+    {
+    }
     void parse(io::InputStream& stream) const override;
     bool parseKeyword(const std::string& keyword, io::InputStream& stream) const override;
 

@@ -31,9 +31,9 @@ private:
 
 } // namespace
 
-block_body::block_body(const std::string& closeTag, const std::string& closeDescription,
-                       const std::string& valueDescription)
-    : m_closeTag(closeTag), m_closeDescription(closeDescription), m_valueDescription(valueDescription)
+block_body::block_body(const std::string& name, const std::string& closeDescription,
+                       const std::string& valueDescription, unsigned int openedAt)
+    : m_open(name, openedAt), m_closeDescription(closeDescription), m_valueDescription(valueDescription)
 {
 }
 
@@ -44,13 +44,12 @@ void block_body::parse(io::InputStream& stream) const
     const shims::optional blanks(cfg::ws);
     for (;;) {
         stream >> blanks;
-        if (stream.peek() == -1)
-            throw io::ParseFailed("Premature EOF", __FILE__, __LINE__);
+        m_open.refuseEnd(stream);
         if (stream.peek() == '<') {
             std::string word;
             stream >> cfg::keyword(word);
-            if (word != m_closeTag)
-                keyword_block::invalidKeyword(word);
+            if (word != m_open.closeTag())
+                m_open.refuseWord(word, "invalid keyword");
             stream >> shims::verbose(shims::commit(cfg::eol), m_closeDescription);
             return;
         }

@@ -2,12 +2,14 @@
 // given a stream just after the block's opening tag line, reads one value
 // per line up to and including the closing tag line. Blank and comment lines
 // are skipped by the line ends. Failures are hard: the end of input before
-// the closing tag is "Premature EOF"; another tag is "invalid keyword
-// `<tag>'"; a bad value line is "<value description>: <inner text>"; text
+// the closing tag and another block's closing tag fail as in open_section;
+// another tag is "invalid keyword `<tag>' inside <name> opened at line
+// <n>"; a bad value line is "<value description>: <inner text>"; text
 // after the closing tag is "<closing description>: newline expected".
 // Derived blocks read and store one value with its line end in readLine.
 #pragma once
 
+#include "libconfig/OpenSection.h"
 #include "libio/InputShim.h"
 
 #include <string>
@@ -26,13 +28,14 @@ public:
     virtual void readLine(io::InputStream& stream) const = 0;
 
 protected:
-    // closeTag in lower case ("</addresses>"); the descriptions as they
-    // appear in messages ("</Addresses>", "parsing of e-mail addresses").
-    block_body(const std::string& closeTag, const std::string& closeDescription,
-               const std::string& valueDescription);
+    // name: the tag's name in lower case ("addresses"); the descriptions as
+    // they appear in messages ("</Addresses>", "parsing of e-mail
+    // addresses"); openedAt: the line of the opening tag.
+    block_body(const std::string& name, const std::string& closeDescription, const std::string& valueDescription,
+               unsigned int openedAt);
 
 private:
-    std::string m_closeTag;
+    tamrix::config::input_shims::open_section m_open;
     std::string m_closeDescription;
     std::string m_valueDescription;
 };

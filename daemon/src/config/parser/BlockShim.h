@@ -1,8 +1,10 @@
 // A block record as a grammar element, so that the enclosing block can run
-// it behind its context ("<SenderIp>: ..."): parse() hands the stream to
-// the record's own parse. Holds a reference to the record only.
+// it behind its context ("<SenderIp>: ..."): parse() hands the stream and
+// the block's opening to the record's own parse. Holds a reference to the
+// record only.
 #pragma once
 
+#include "libconfig/OpenSection.h"
 #include "libio/InputShim.h"
 
 namespace tamrix {
@@ -13,11 +15,14 @@ namespace parser {
 template <class Block>
 class block_shim : public io::input_shim {
 public:
-    explicit block_shim(Block& block) : m_block(block) {}
-    void parse(io::InputStream& stream) const override { m_block.parse(stream); }
+    block_shim(Block& block, const tamrix::config::input_shims::open_section& open) : m_block(block), m_open(open)
+    {
+    }
+    void parse(io::InputStream& stream) const override { m_block.parse(stream, m_open); }
 
 private:
     Block& m_block;
+    tamrix::config::input_shims::open_section m_open;
 };
 
 } // namespace parser

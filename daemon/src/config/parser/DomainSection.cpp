@@ -9,8 +9,8 @@ namespace sorvane {
 namespace config {
 namespace parser {
 
-domain_section::domain_section(DomainPatterns& target)
-    : block_body("</domains>", "</Domains>", "parsing of domains"), m_target(target)
+domain_section::domain_section(DomainPatterns& target, unsigned int openedAt)
+    : block_body("domains", "</Domains>", "parsing of domains", openedAt), m_target(target)
 {
 }
 

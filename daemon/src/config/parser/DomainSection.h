@@ -3,7 +3,8 @@
 // and including "</domains>" (any case). Given a map from domain to scope
 // flags; each pattern is stored under its domain, a repeated domain taking
 // the flags of its later line. Failures as block_body: "parsing of domains:
-// <text>", "Premature EOF", "invalid keyword `<tag>'", "</Domains>: ...".
+// <text>", "<domains> opened at line <n> is not closed", "invalid keyword
+// `<tag>'", "</Domains>: ...".
 #pragma once
 
 #include "config/parser/BlockBody.h"
@@ -22,7 +23,8 @@ using DomainPatterns = std::map<net::DomainName, base::BitFlags<net::DomainScope
 
 class domain_section : public block_body {
 public:
-    explicit domain_section(DomainPatterns& target);
+    // openedAt: the line of the block's opening tag.
+    domain_section(DomainPatterns& target, unsigned int openedAt);
     void readLine(io::InputStream& stream) const override;
 
 private:

@@ -15,6 +15,8 @@ namespace parser {
 namespace shims = io::input_shims;
 namespace cfg = tamrix::config::input_shims;
 
+keyword_block::keyword_block(const std::string& name, unsigned int openedAt) : m_open(name, openedAt) {}
+
 keyword_block::~keyword_block() = default;
 
 void keyword_block::parse(io::InputStream& stream) const
@@ -22,7 +24,10 @@ void keyword_block::parse(io::InputStream& stream) const
     const shims::optional blanks(cfg::ws);
     for (;;) {
         std::string word;
-        stream >> blanks >> cfg::keyword(word);
+        stream >> blanks;
+        m_open.refuseEnd(stream);
+        stream >> cfg::keyword(word);
+        m_open.refuseClosingTag(word);
         if (parseKeyword(word, stream))
             return;
     }
@@ -38,9 +43,9 @@ void keyword_block::parseLineEnd(io::InputStream& stream, const std::string& des
     stream >> shims::verbose(shims::commit(cfg::eol), description);
 }
 
-void keyword_block::invalidKeyword(const std::string& keyword)
+void keyword_block::invalidKeyword(const std::string& keyword) const
 {
-    throw io::ParseFailed("invalid keyword `" + keyword + "'", __FILE__, __LINE__);
+    m_open.refuseWord(keyword, "invalid keyword");
 }
 
 } // namespace parser

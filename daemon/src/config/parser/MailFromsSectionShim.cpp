@@ -25,9 +25,9 @@ bool mailfroms_section::parseAddressOrDomain(const std::string& keyword, io::Inp
         stream >> cfg::value_line(cfg::domain_wildcard(domain, flags), "parsing of domains");
         domains[domain] = flags;
     } else if (keyword == "<addresses>") {
-        parseNested(stream, address_section(addresses), "<Addresses>");
+        parseNested(stream, address_section(addresses, stream.line()), "<Addresses>");
     } else if (keyword == "<domains>") {
-        parseNested(stream, domain_section(domains), "<Domains>");
+        parseNested(stream, domain_section(domains, stream.line()), "<Domains>");
     } else {
         return false;
     }

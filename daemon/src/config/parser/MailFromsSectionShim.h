@@ -5,8 +5,9 @@
 // Given the record to add to. Failures: "parsing of e-mail addresses:
 // <text>", "parsing of domains: <text>", "<Addresses>: <text>", "<Domains>:
 // <text>", "</MailFroms>: newline expected", "invalid keyword `<keyword>'",
-// and MatchFailed "keyword expected" for a line without keyword or the end
-// of input (the enclosing block makes it hard).
+// the end of input and another block's closing tag as in open_section, and
+// MatchFailed "keyword expected" for a line without keyword (the enclosing
+// block makes it hard).
 #pragma once
 
 #include "config/parser/KeywordBlock.h"
@@ -19,7 +20,11 @@ namespace parser {
 
 class mailfroms_section : public keyword_block {
 public:
-    explicit mailfroms_section(MailFromsSection& target) : m_target(target) {}
+    // openedAt: the line of the opening tag.
+    mailfroms_section(MailFromsSection& target, unsigned int openedAt)
+        : keyword_block("mailfroms", openedAt), m_target(target)
+    {
+    }
     bool parseKeyword(const std::string& keyword, io::InputStream& stream) const override;
 
     // The address and domain lines and blocks, which <recipient> blocks

@@ -19,32 +19,36 @@ namespace shims = io::input_shims;
 namespace {
 
 template <class Block>
-void readNestedBlock(io::InputStream& stream, std::list<Block>& blocks, const std::string& context)
+void readNestedBlock(io::InputStream& stream, std::list<Block>& blocks, const cfg::open_section& open,
+                     const std::string& context)
 {
     Block block;
-    stream >> shims::verbose(shims::commit(block_shim<Block>(block)), context);
+    stream >> shims::verbose(shims::commit(block_shim<Block>(block, open)), context);
     blocks.push_back(block);
 }
 
 } // namespace
 
-void MailactionsSection::parse(io::InputStream& stream)
+void MailactionsSection::parse(io::InputStream& stream, const cfg::open_section& open)
 {
     for (;;) {
         std::string word;
-        stream >> shims::optional(cfg::ws) >> shims::commit(cfg::keyword(word));
+        stream >> shims::optional(cfg::ws);
+        open.refuseEnd(stream);
+        stream >> shims::commit(cfg::keyword(word));
+        const unsigned int opened = stream.line();
         if (word == "<senderip>" || word == "<mailfrom>" || word == "<mailtype>" || word == "</mailactions>")
             stream >> shims::commit(cfg::eol);
         if (word == "<senderip>")
-            readNestedBlock(stream, senderips, "<SenderIp>");
+            readNestedBlock(stream, senderips, cfg::open_section("senderip", opened), "<SenderIp>");
         else if (word == "<mailfrom>")
-            readNestedBlock(stream, mailfroms, "<MailFrom>");
+            readNestedBlock(stream, mailfroms, cfg::open_section("mailfrom", opened), "<MailFrom>");
         else if (word == "<mailtype>")
-            readNestedBlock(stream, mailtypes, "<MailType>");
+            readNestedBlock(stream, mailtypes, cfg::open_section("mailtype", opened), "<MailType>");
         else if (word == "</mailactions>")
             return;
         else
-            throw io::ParseFailed("bad directive `" + word + "'", __FILE__, __LINE__);
+            open.refuseWord(word, "bad directive");
     }
 }
 

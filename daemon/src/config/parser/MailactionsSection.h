@@ -6,6 +6,7 @@
 // order.
 #pragma once
 
+#include "libconfig/OpenSection.h"
 #include "config/parser/MailfromSection.h"
 #include "config/parser/MailtypeSection.h"
 #include "config/parser/SenderipSection.h"
@@ -18,7 +19,8 @@ namespace config {
 namespace parser {
 
 struct MailactionsSection {
-    void parse(io::InputStream& stream);
+    // open: the block, its opening tag line read.
+    void parse(io::InputStream& stream, const tamrix::config::input_shims::open_section& open);
     void evaluate(Config& config, const RecipientScope& scope) const;
 
     std::list<SenderipSection> senderips;

@@ -8,9 +8,9 @@ namespace sorvane {
 namespace config {
 namespace parser {
 
-void MailfromSection::parse(io::InputStream& stream)
+void MailfromSection::parse(io::InputStream& stream, const tamrix::config::input_shims::open_section& open)
 {
-    readActionBlock(stream, actions, "</mailfrom>", "</MailFrom>", [&](const std::string& word) {
+    readActionBlock(stream, actions, open, "</MailFrom>", [&](const std::string& word) {
         return readAddressOrDomain(word, stream, addresses, domains);
     });
 }

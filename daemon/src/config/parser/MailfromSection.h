@@ -5,6 +5,7 @@
 // pools the actions name even without a sender.
 #pragma once
 
+#include "libconfig/OpenSection.h"
 #include "config/parser/UserSettingsLines.h"
 
 #include <list>
@@ -18,7 +19,8 @@ class Config;
 namespace parser {
 
 struct MailfromSection {
-    void parse(io::InputStream& stream);
+    // open: the block, its opening tag line read.
+    void parse(io::InputStream& stream, const tamrix::config::input_shims::open_section& open);
     void evaluate(Config& config, const RecipientScope& scope) const;
 
     std::list<DomainPattern> domains;

@@ -12,9 +12,9 @@ namespace parser {
 
 namespace cfg = tamrix::config::input_shims;
 
-void MailtypeSection::parse(io::InputStream& stream)
+void MailtypeSection::parse(io::InputStream& stream, const tamrix::config::input_shims::open_section& open)
 {
-    readActionBlock(stream, actions, "</mailtype>", "</MailType>", [&](const std::string& word) {
+    readActionBlock(stream, actions, open, "</MailType>", [&](const std::string& word) {
         if (word != "category")
             return false;
         base::MailType type(base::mailtypes::MAJOR_UNKNOWN, base::mailtypes::MINOR_NORMAL);

@@ -4,6 +4,7 @@
 // scope, and records the pools the actions name even without a category.
 #pragma once
 
+#include "libconfig/OpenSection.h"
 #include "config/parser/UserSettingsLines.h"
 #include "libbase/MailType.h"
 
@@ -18,7 +19,8 @@ class Config;
 namespace parser {
 
 struct MailtypeSection {
-    void parse(io::InputStream& stream);
+    // open: the block, its opening tag line read.
+    void parse(io::InputStream& stream, const tamrix::config::input_shims::open_section& open);
     void evaluate(Config& config, const RecipientScope& scope) const;
 
     std::list<base::MailType> categories;

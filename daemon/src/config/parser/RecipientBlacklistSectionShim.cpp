@@ -17,11 +17,11 @@ bool recipientblacklist_section::parseListedBlock(const std::string& keyword, io
 {
     if (keyword == "<senderips>") {
         SenderIpsSection record;
-        parseNested(stream, senderips_section(record.sources), "<SenderIps>");
+        parseNested(stream, senderips_section(record.sources, stream.line()), "<SenderIps>");
         senderIps.push_back(std::move(record));
     } else if (keyword == "<mailfroms>") {
         MailFromsSection record;
-        parseNested(stream, mailfroms_section(record), "<Mailfroms>");
+        parseNested(stream, mailfroms_section(record, stream.line()), "<Mailfroms>");
         mailFroms.push_back(std::move(record));
     } else {
         return false;

@@ -22,7 +22,11 @@ namespace parser {
 
 class recipientblacklist_section : public keyword_block {
 public:
-    explicit recipientblacklist_section(RecipientBlacklistSection& target) : m_target(target) {}
+    // openedAt: the line of the opening tag.
+    recipientblacklist_section(RecipientBlacklistSection& target, unsigned int openedAt)
+        : keyword_block("recipient", openedAt), m_target(target)
+    {
+    }
     bool parseKeyword(const std::string& keyword, io::InputStream& stream) const override;
 
     // The <senderips> and <mailfroms> blocks, which the <blacklists> block

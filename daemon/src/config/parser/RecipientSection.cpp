@@ -31,11 +31,13 @@ void readFeatureLine(io::InputStream& stream, base::Bitmap<sorvane::policy::Feat
         features.unset(which);
 }
 
-void RecipientSection::parse(io::InputStream& stream)
+void RecipientSection::parse(io::InputStream& stream, const cfg::open_section& open)
 {
     for (;;) {
         std::string word;
-        stream >> shims::optional(cfg::ws) >> shims::commit(cfg::keyword(word));
+        stream >> shims::optional(cfg::ws);
+        open.refuseEnd(stream);
+        stream >> shims::commit(cfg::keyword(word));
         if (readAddressOrDomain(word, stream, addresses, domains))
             continue;
         if (word == "default") {
@@ -45,21 +47,26 @@ void RecipientSection::parse(io::InputStream& stream)
             readFeatureLine(stream, features);
         } else if (word == "<mailactions>") {
             MailactionsSection block;
-            keyword_block::parseNested(stream, block_shim<MailactionsSection>(block), "<MailActions>");
+            keyword_block::parseNested(
+                stream, block_shim<MailactionsSection>(block, cfg::open_section("mailactions", stream.line())),
+                "<MailActions>");
             mailactions.senderips.splice(mailactions.senderips.end(), block.senderips);
             mailactions.mailfroms.splice(mailactions.mailfroms.end(), block.mailfroms);
             mailactions.mailtypes.splice(mailactions.mailtypes.end(), block.mailtypes);
         } else if (word == "<rejectafterfreezing>") {
             RejectAfterFreezingSection block;
-            keyword_block::parseNested(stream, block_shim<RejectAfterFreezingSection>(block),
-                                       "<RejectAfterFreezing>");
+            keyword_block::parseNested(
+                stream,
+                block_shim<RejectAfterFreezingSection>(block,
+                                                       cfg::open_section("rejectafterfreezing", stream.line())),
+                "<RejectAfterFreezing>");
             rejectafterfreezing.actions.insert(rejectafterfreezing.actions.end(), block.actions.begin(),
                                                block.actions.end());
         } else if (word == "</recipient>") {
             stream >> shims::verbose(shims::commit(cfg::eol), "</Recipient>");
             return;
         } else {
-            throw io::ParseFailed("invalid keyword `" + word + "'", __FILE__, __LINE__);
+            open.refuseWord(word, "invalid keyword");
         }
     }
 }

@@ -6,6 +6,7 @@
 // and actions to each address, then to each domain pattern.
 #pragma once
 
+#include "libconfig/OpenSection.h"
 #include "config/parser/MailactionsSection.h"
 #include "config/parser/RejectAfterFreezingSection.h"
 #include "libbase/Bitmap.h"
@@ -19,7 +20,8 @@ namespace config {
 namespace parser {
 
 struct RecipientSection {
-    void parse(io::InputStream& stream);
+    // open: the block, its opening tag line read.
+    void parse(io::InputStream& stream, const tamrix::config::input_shims::open_section& open);
     void evaluate(Config& config) const;
 
     std::list<DomainPattern> domains;

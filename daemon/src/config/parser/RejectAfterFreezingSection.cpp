@@ -8,9 +8,10 @@ namespace sorvane {
 namespace config {
 namespace parser {
 
-void RejectAfterFreezingSection::parse(io::InputStream& stream)
+void RejectAfterFreezingSection::parse(io::InputStream& stream,
+                                       const tamrix::config::input_shims::open_section& open)
 {
-    readActionBlock(stream, actions, "</rejectafterfreezing>", "</RejectAfterFreezing>",
+    readActionBlock(stream, actions, open, "</RejectAfterFreezing>",
                     [](const std::string&) { return false; });
 }
 

@@ -4,6 +4,7 @@
 // they record no pools.
 #pragma once
 
+#include "libconfig/OpenSection.h"
 #include "config/parser/UserSettingsLines.h"
 
 namespace tamrix {
@@ -15,7 +16,8 @@ class Config;
 namespace parser {
 
 struct RejectAfterFreezingSection {
-    void parse(io::InputStream& stream);
+    // open: the block, its opening tag line read.
+    void parse(io::InputStream& stream, const tamrix::config::input_shims::open_section& open);
     void evaluate(Config& config, const RecipientScope& scope) const;
 
     MailActions actions;

@@ -18,7 +18,7 @@ bool senderips_section::parseKeyword(const std::string& keyword, io::InputStream
         stream >> cfg::value_line(cfg::ip_mask(network, cfg::BOTH_IP_VERSIONS), "Source");
         m_sources.insert(network);
     } else if (keyword == "<sources>") {
-        parseNested(stream, source_section(m_sources), "<Sources>");
+        parseNested(stream, source_section(m_sources, stream.line()), "<Sources>");
     } else if (keyword == "</senderips>") {
         parseLineEnd(stream, "</SenderIps>");
         return true;

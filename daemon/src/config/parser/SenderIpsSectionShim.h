@@ -4,8 +4,9 @@
 // line; keywords and tags in any case. Given the set of networks to add to;
 // a repeated network is stored once. Failures: "Source: <text>", "<Sources>:
 // <text>", "</SenderIps>: newline expected", "invalid keyword `<keyword>'",
-// and MatchFailed "keyword expected" for a line without keyword or the end
-// of input (the enclosing block makes it hard).
+// the end of input and another block's closing tag as in open_section, and
+// MatchFailed "keyword expected" for a line without keyword (the enclosing
+// block makes it hard).
 #pragma once
 
 #include "config/parser/KeywordBlock.h"
@@ -18,7 +19,11 @@ namespace parser {
 
 class senderips_section : public keyword_block {
 public:
-    explicit senderips_section(Networks& sources) : m_sources(sources) {}
+    // openedAt: the line of the opening tag.
+    senderips_section(Networks& sources, unsigned int openedAt)
+        : keyword_block("senderips", openedAt), m_sources(sources)
+    {
+    }
     bool parseKeyword(const std::string& keyword, io::InputStream& stream) const override;
 
 private:

@@ -17,9 +17,9 @@ namespace parser {
 namespace cfg = tamrix::config::input_shims;
 namespace shims = io::input_shims;
 
-void SenderipSection::parse(io::InputStream& stream)
+void SenderipSection::parse(io::InputStream& stream, const tamrix::config::input_shims::open_section& open)
 {
-    readActionBlock(stream, actions, "</senderip>", "</SenderIp>", [&](const std::string& word) {
+    readActionBlock(stream, actions, open, "</SenderIp>", [&](const std::string& word) {
         if (word != "source")
             return false;
         net::Netmask network;

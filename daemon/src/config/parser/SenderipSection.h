@@ -6,6 +6,7 @@
 // network.
 #pragma once
 
+#include "libconfig/OpenSection.h"
 #include "config/parser/UserSettingsLines.h"
 #include "libnet/Netmask.h"
 
@@ -20,7 +21,8 @@ class Config;
 namespace parser {
 
 struct SenderipSection {
-    void parse(io::InputStream& stream);
+    // open: the block, its opening tag line read.
+    void parse(io::InputStream& stream, const tamrix::config::input_shims::open_section& open);
     void evaluate(Config& config, const RecipientScope& scope) const;
 
     std::set<net::Netmask> sources;

@@ -19,6 +19,7 @@
 #include "libconfig/IpMask.h"
 #include "libconfig/IpPort.h"
 #include "libconfig/Keyword.h"
+#include "libconfig/OpenSection.h"
 #include "libconfig/QuotedString.h"
 #include "libconfig/SmtpValues.h"
 #include "libconfig/ValueLine.h"
@@ -74,28 +75,28 @@ const smtp::SmtpMessageName* const SERVER_REPLIES[] = {
     &smtpin::SMTP_MSG_INVALID_RECIPIENT,
 };
 
-// Optional blanks, a tag compared in any case and the line end: the
+// Optional blanks, "<name>" compared in any case and the line end: the
 // opening line of a subsection, a mismatch being hard inside the section.
-void readOpeningTag(io::InputStream& stream, const std::string& tag)
+cfg::open_section readOpeningTag(io::InputStream& stream, const std::string& name)
 {
-    stream >> shims::optional(cfg::ws) >> shims::caseliteral(tag) >> cfg::eol;
+    stream >> shims::optional(cfg::ws);
+    const cfg::open_section open(name, stream.line());
+    stream >> shims::caseliteral("<" + name + ">") >> cfg::eol;
+    return open;
 }
 
-std::string readServerKeyword(io::InputStream& stream)
+std::string readServerKeyword(io::InputStream& stream, const cfg::open_section& open)
 {
     std::string word;
-    stream >> shims::optional(cfg::ws) >> cfg::keyword(word);
+    stream >> shims::optional(cfg::ws);
+    open.refuseEnd(stream);
+    stream >> cfg::keyword(word);
     return word;
 }
 
 void readLineEnd(io::InputStream& stream, const std::string& description)
 {
     stream >> shims::verbose(shims::commit(cfg::eol), description);
-}
-
-[[noreturn]] void failServerLine(const std::string& text, const std::string& keyword)
-{
-    throw io::ParseFailed(text + " `" + keyword + "'", __FILE__, __LINE__);
 }
 
 // A score line: the zero score's own text stands alone, every other
@@ -111,20 +112,20 @@ void readScoreLine(io::InputStream& stream, unsigned int& target, const std::str
 }
 
 // The one-value-per-line lists: false at the closing tag (its line end
-// read), true with the stream at a value; the end of the file is
-// "Premature EOF", another tag "<invalid> `<word>'" (quote as given).
-bool atListValue(io::InputStream& stream, const std::string& closeTag, const std::string& closeName,
+// read), true with the stream at a value; the end of the file and another
+// block's closing tag fail as in open_section, another tag is "<invalid>
+// `<word>'" (quote as given).
+bool atListValue(io::InputStream& stream, const cfg::open_section& open, const std::string& closeName,
                  const std::string& invalid, const std::string& quote)
 {
-    if (stream.peek() == -1)
-        throw io::ParseFailed("Premature EOF", __FILE__, __LINE__);
     stream >> shims::optional(cfg::ws);
+    open.refuseEnd(stream);
     if (stream.peek() != '<')
         return true;
     std::string word;
     stream >> shims::commit(cfg::keyword(word));
-    if (word != closeTag)
-        throw io::ParseFailed(invalid + " " + quote + word + "'", __FILE__, __LINE__);
+    if (word != open.closeTag())
+        open.refuseWord(word, invalid, quote);
     readLineEnd(stream, closeName);
     return false;
 }
@@ -200,10 +201,11 @@ void smtp_server_section_shim::parseMessages(smtp::SmtpMessageCatalogue& catalog
 
 void smtp_server_section_shim::parseLocalDomains(policy::LocalDomainConfig& domains, io::InputStream& stream) const
 {
-    readOpeningTag(stream, "<localdomains>");
+    const cfg::open_section open = readOpeningTag(stream, "localdomains");
     bool wildcards = false;
     for (;;) {
         stream >> shims::optional(cfg::ws);
+        open.refuseEnd(stream);
         const std::int64_t start = stream.tell();
         std::string word;
         if (io::tryparse(stream, cfg::keyword(word))) {
@@ -211,10 +213,13 @@ void smtp_server_section_shim::parseLocalDomains(policy::LocalDomainConfig& doma
                 stream >> cfg::value_line(cfg::boolean(wildcards), "UseWildCards");
                 continue;
             }
-            if (word == "</localdomains>") {
+            if (word == open.closeTag()) {
                 readLineEnd(stream, "</LocalDomains>");
                 return;
             }
+            // Tags are never domains.
+            if (word.front() == '<')
+                open.refuseWord(word, "invalid keyword");
             stream.rewind(start);
         }
         net::DomainName domain;
@@ -234,9 +239,9 @@ void smtp_server_section_shim::parseLocalDomains(policy::LocalDomainConfig& doma
 
 void smtp_server_section_shim::parseRecipients(policy::RecipientConfig& recipients, io::InputStream& stream) const
 {
-    readOpeningTag(stream, "<recipients>");
+    const cfg::open_section open = readOpeningTag(stream, "recipients");
     for (;;) {
-        const std::string word = readServerKeyword(stream);
+        const std::string word = readServerKeyword(stream, open);
         if (word == "address") {
             net::EmailAddress address;
             stream >> cfg::value_line(emailaddress(address), "Address");
@@ -247,31 +252,34 @@ void smtp_server_section_shim::parseRecipients(policy::RecipientConfig& recipien
             stream >> cfg::value_line(cfg::domain_wildcard(domain, flags), "Domain");
             recipients.addRecipient(domain, flags);
         } else if (word == "<addresses>") {
+            const unsigned int opened = stream.line();
             readLineEnd(stream, "<Addresses>");
             EmailAddresses addresses;
-            stream >> address_section(addresses);
+            stream >> address_section(addresses, opened);
             for (const net::EmailAddress& address : addresses)
                 recipients.addRecipient(address);
         } else if (word == "<domains>") {
+            const unsigned int opened = stream.line();
             readLineEnd(stream, "<Domains>");
             DomainPatterns patterns;
-            stream >> domain_section(patterns);
+            stream >> domain_section(patterns, opened);
             for (const auto& pattern : patterns)
                 recipients.addRecipient(pattern.first, pattern.second);
         } else if (word == "</recipients>") {
             readLineEnd(stream, "</Recipients>");
             return;
         } else {
-            failServerLine("invalid keyword", word);
+            open.refuseWord(word, "invalid keyword");
         }
     }
 }
 
 void smtp_server_section_shim::parsePermissions(smtpin::AclSettings& acl, io::InputStream& stream) const
 {
-    readOpeningTag(stream, "<permissions>");
+    const cfg::open_section open = readOpeningTag(stream, "permissions");
     for (;;) {
-        const std::string word = readServerKeyword(stream);
+        const std::string word = readServerKeyword(stream, open);
+        const unsigned int opened = stream.line();
         // A tag with more text fails at its line end; an unknown tag fails
         // while the stream still stands on its line.
         if (!io::peek(stream, cfg::eol))
@@ -282,20 +290,20 @@ void smtp_server_section_shim::parsePermissions(smtpin::AclSettings& acl, io::In
                                                  : word == "<xforward>" ? &acl.xforward
                                                                         : nullptr;
         if (scope == nullptr && word != "</permissions>")
-            failServerLine("bad directive", word);
+            open.refuseWord(word, "bad directive");
         stream >> cfg::eol;
         if (scope == nullptr)
             return;
-        parseAcl(*scope, stream, word.substr(1, word.size() - 2));
+        parseAcl(*scope, stream, cfg::open_section(word.substr(1, word.size() - 2), opened));
     }
 }
 
 void smtp_server_section_shim::parseAcl(net::IpAddressScope<bool>& scope, io::InputStream& stream,
-                                        const std::string& name) const
+                                        const cfg::open_section& open) const
 {
-    const std::string closeTag = "</" + name + ">";
+    const std::string closeTag = open.closeTag();
     for (;;) {
-        const std::string word = readServerKeyword(stream);
+        const std::string word = readServerKeyword(stream, open);
         if (word == "allow" || word == "deny") {
             net::Netmask network;
             stream >> cfg::value_line(cfg::ip_mask(network, cfg::BOTH_IP_VERSIONS), word == "allow" ? "Allow" : "Deny");
@@ -304,16 +312,16 @@ void smtp_server_section_shim::parseAcl(net::IpAddressScope<bool>& scope, io::In
             readLineEnd(stream, closeTag);
             return;
         } else {
-            failServerLine("bad directive", word);
+            open.refuseWord(word, "bad directive");
         }
     }
 }
 
 void smtp_server_section_shim::parseAuthentication(smtp::AuthConfig& auth, io::InputStream& stream) const
 {
-    readOpeningTag(stream, "<authentication>");
+    const cfg::open_section open = readOpeningTag(stream, "authentication");
     for (;;) {
-        const std::string word = readServerKeyword(stream);
+        const std::string word = readServerKeyword(stream, open);
         if (word == "enforced" || word == "optional" || word == "disabled") {
             net::Netmask network;
             const char* const description =
@@ -328,7 +336,7 @@ void smtp_server_section_shim::parseAuthentication(smtp::AuthConfig& auth, io::I
             readLineEnd(stream, "</Authentication>");
             return;
         } else {
-            failServerLine("bad directive", word);
+            open.refuseWord(word, "bad directive");
         }
     }
 }
@@ -336,16 +344,16 @@ void smtp_server_section_shim::parseAuthentication(smtp::AuthConfig& auth, io::I
 void smtp_server_section_shim::parseBlacklists(policy::BlacklistConfig& blacklist, io::InputStream& stream) const
 {
     BlacklistsSection section;
-    stream >> blacklists_section(section);
+    stream >> blacklists_section(section, stream.line());
     applyBlacklists(section, blacklist);
 }
 
 void smtp_server_section_shim::parseBatv(smtpin::BatvSettings& batv, policy::BatvPolicyConfig& policy,
                                          io::InputStream& stream) const
 {
-    readOpeningTag(stream, "<batv>");
+    const cfg::open_section open = readOpeningTag(stream, "batv");
     for (;;) {
-        const std::string word = readServerKeyword(stream);
+        const std::string word = readServerKeyword(stream, open);
         if (word == "enable") {
             stream >> cfg::value_line(cfg::boolean(batv.enable), "Enable");
         } else if (word == "domain") {
@@ -365,21 +373,23 @@ void smtp_server_section_shim::parseBatv(smtpin::BatvSettings& batv, policy::Bat
         } else if (word == "delayreject") {
             stream >> cfg::value_line(cfg::boolean(batv.delayReject), "DelayReject");
         } else if (word == "<exceptions>") {
+            const cfg::open_section exceptions("exceptions", stream.line());
             readLineEnd(stream, "<Exceptions>");
-            parseBatvExceptions(policy, stream);
+            parseBatvExceptions(policy, stream, exceptions);
         } else if (word == "</batv>") {
             readLineEnd(stream, "</Batv>");
             return;
         } else {
-            failServerLine("bad directive", word);
+            open.refuseWord(word, "bad directive");
         }
     }
 }
 
-void smtp_server_section_shim::parseBatvExceptions(policy::BatvPolicyConfig& policy, io::InputStream& stream) const
+void smtp_server_section_shim::parseBatvExceptions(policy::BatvPolicyConfig& policy, io::InputStream& stream,
+                                                   const cfg::open_section& open) const
 {
     for (;;) {
-        const std::string word = readServerKeyword(stream);
+        const std::string word = readServerKeyword(stream, open);
         if (word == "recipient") {
             net::EmailAddress address;
             stream >> cfg::value_line(emailaddress(address), "Recipient");
@@ -389,23 +399,26 @@ void smtp_server_section_shim::parseBatvExceptions(policy::BatvPolicyConfig& pol
             stream >> cfg::value_line(cfg::ip_mask(network, cfg::BOTH_IP_VERSIONS), "ClientIp");
             policy.excludeClient(network);
         } else if (word == "<recipients>") {
+            const cfg::open_section recipients("recipients", stream.line());
             readLineEnd(stream, "<Recipients>");
-            parseBatvExceptRcpts(policy, stream);
+            parseBatvExceptRcpts(policy, stream, recipients);
         } else if (word == "<clientips>") {
+            const cfg::open_section clients("clientips", stream.line());
             readLineEnd(stream, "<ClientIps>");
-            parseBatvExceptClients(policy, stream);
+            parseBatvExceptClients(policy, stream, clients);
         } else if (word == "</exceptions>") {
             readLineEnd(stream, "</Exceptions>");
             return;
         } else {
-            failServerLine("bad directive", word);
+            open.refuseWord(word, "bad directive");
         }
     }
 }
 
-void smtp_server_section_shim::parseBatvExceptRcpts(policy::BatvPolicyConfig& policy, io::InputStream& stream) const
+void smtp_server_section_shim::parseBatvExceptRcpts(policy::BatvPolicyConfig& policy, io::InputStream& stream,
+                                                    const cfg::open_section& open) const
 {
-    while (atListValue(stream, "</recipients>", "</Recipients>", "invalid keyword", "`")) {
+    while (atListValue(stream, open, "</Recipients>", "invalid keyword", "`")) {
         net::EmailAddress address;
         const emailaddress value(address);
         stream >> shims::verbose(shims::commit(shims::sequential(value, cfg::eol)), "parsing of e-mail addresses");
@@ -413,10 +426,10 @@ void smtp_server_section_shim::parseBatvExceptRcpts(policy::BatvPolicyConfig& po
     }
 }
 
-void smtp_server_section_shim::parseBatvExceptClients(policy::BatvPolicyConfig& policy,
-                                                      io::InputStream& stream) const
+void smtp_server_section_shim::parseBatvExceptClients(policy::BatvPolicyConfig& policy, io::InputStream& stream,
+                                                      const cfg::open_section& open) const
 {
-    while (atListValue(stream, "</clientips>", "</clientips>", "invalid keyword", "`")) {
+    while (atListValue(stream, open, "</clientips>", "invalid keyword", "`")) {
         net::Netmask network;
         const cfg::ip_mask value(network, cfg::BOTH_IP_VERSIONS);
         stream >> shims::verbose(shims::commit(shims::sequential(value, cfg::eol)), "parsing of client ips");
@@ -426,9 +439,9 @@ void smtp_server_section_shim::parseBatvExceptClients(policy::BatvPolicyConfig& 
 
 void smtp_server_section_shim::parseSpf(smtpin::SpfSettings& spf, io::InputStream& stream) const
 {
-    readOpeningTag(stream, "<spf>");
+    const cfg::open_section open = readOpeningTag(stream, "spf");
     for (;;) {
-        const std::string word = readServerKeyword(stream);
+        const std::string word = readServerKeyword(stream, open);
         if (word == "enable") {
             stream >> cfg::value_line(cfg::boolean(spf.enable), "Enable");
         } else if (word == "helocheck") {
@@ -440,20 +453,22 @@ void smtp_server_section_shim::parseSpf(smtpin::SpfSettings& spf, io::InputStrea
         } else if (word == "ignoreinvalidrecords") {
             stream >> cfg::value_line(cfg::boolean(spf.ignoreInvalidRecords), "IgnoreInvalidRecords");
         } else if (word == "<nocheck>") {
+            const cfg::open_section noCheck("nocheck", stream.line());
             readLineEnd(stream, "<NoCheck>");
-            parseSpfNoCheck(spf, stream);
+            parseSpfNoCheck(spf, stream, noCheck);
         } else if (word == "</spf>") {
             readLineEnd(stream, "</Spf>");
             return;
         } else {
-            failServerLine("bad directive", word);
+            open.refuseWord(word, "bad directive");
         }
     }
 }
 
-void smtp_server_section_shim::parseSpfNoCheck(smtpin::SpfSettings& spf, io::InputStream& stream) const
+void smtp_server_section_shim::parseSpfNoCheck(smtpin::SpfSettings& spf, io::InputStream& stream,
+                                               const cfg::open_section& open) const
 {
-    while (atListValue(stream, "</nocheck>", "</NoCheck>", "invalid keyword", "'")) {
+    while (atListValue(stream, open, "</NoCheck>", "invalid keyword", "'")) {
         net::Netmask network;
         const cfg::ip_mask value(network, cfg::BOTH_IP_VERSIONS);
         stream >> shims::verbose(shims::commit(shims::sequential(value, cfg::eol)), "parsing of netmasks");
@@ -463,30 +478,31 @@ void smtp_server_section_shim::parseSpfNoCheck(smtpin::SpfSettings& spf, io::Inp
 
 void smtp_server_section_shim::parseDnsBlacklists(smtpin::DnsBlacklistSettings& dnsbl, io::InputStream& stream) const
 {
-    readOpeningTag(stream, "<dnsbl>");
+    const cfg::open_section open = readOpeningTag(stream, "dnsbl");
     for (;;) {
-        const std::string word = readServerKeyword(stream);
+        const std::string word = readServerKeyword(stream, open);
         if (word == "rejectscore") {
             readScoreLine(stream, dnsbl.rejectScore, "RejectScore");
         } else if (word == "<blacklist>") {
+            const cfg::open_section opened("blacklist", stream.line());
             readLineEnd(stream, "<Blacklist>");
             smtpin::DnsBlacklistSettings::Blacklist blacklist;
-            parseDnsBlacklist(blacklist, stream);
+            parseDnsBlacklist(blacklist, stream, opened);
             dnsbl.blacklists.push_back(blacklist);
         } else if (word == "</dnsbl>") {
             readLineEnd(stream, "</Dnsbl>");
             return;
         } else {
-            failServerLine("bad directive", word);
+            open.refuseWord(word, "bad directive");
         }
     }
 }
 
 void smtp_server_section_shim::parseDnsBlacklist(smtpin::DnsBlacklistSettings::Blacklist& blacklist,
-                                                 io::InputStream& stream) const
+                                                 io::InputStream& stream, const cfg::open_section& open) const
 {
     for (;;) {
-        const std::string word = readServerKeyword(stream);
+        const std::string word = readServerKeyword(stream, open);
         if (word == "zone") {
             std::string zone;
             stream >> cfg::value_line(cfg::domain(zone), "Zone");
@@ -505,7 +521,7 @@ void smtp_server_section_shim::parseDnsBlacklist(smtpin::DnsBlacklistSettings::B
             readLineEnd(stream, "</Blacklist>");
             return;
         } else {
-            failServerLine("bad directive", word);
+            open.refuseWord(word, "bad directive");
         }
     }
 }

@@ -15,7 +15,11 @@
 // <localdomains>, "invalid keyword `<word>'" in <recipients>, "bad
 // directive `<word>'" in <permissions>, its access blocks and
 // <authentication>, "Undefined variable: <key>", "Syntax error in SMTP
-// message" and "Premature EOF" in <messages>.
+// message" in <messages>. In every subsection at every depth, the end of
+// the file and the closing tag of another block fail as in open_section,
+// and a tag that the block does not know is named with the block still
+// open ("invalid keyword `<localdomains>' inside <recipients> opened at
+// line 2").
 #pragma once
 
 #include "libconfig/SmtpProtocolSection.h"
@@ -26,6 +30,11 @@
 #include <string>
 
 namespace tamrix {
+namespace config {
+namespace input_shims {
+class open_section;
+}
+}
 namespace smtp {
 struct AuthConfig;
 }
@@ -60,17 +69,23 @@ public:
     void parseLocalDomains(policy::LocalDomainConfig& domains, io::InputStream& stream) const;
     void parseRecipients(policy::RecipientConfig& recipients, io::InputStream& stream) const;
     void parsePermissions(smtpin::AclSettings& acl, io::InputStream& stream) const;
-    void parseAcl(net::IpAddressScope<bool>& scope, io::InputStream& stream, const std::string& name) const;
+    void parseAcl(net::IpAddressScope<bool>& scope, io::InputStream& stream,
+                  const tamrix::config::input_shims::open_section& open) const;
     void parseAuthentication(smtp::AuthConfig& auth, io::InputStream& stream) const;
     void parseBlacklists(policy::BlacklistConfig& blacklist, io::InputStream& stream) const;
     void parseBatv(smtpin::BatvSettings& batv, policy::BatvPolicyConfig& policy, io::InputStream& stream) const;
-    void parseBatvExceptions(policy::BatvPolicyConfig& policy, io::InputStream& stream) const;
-    void parseBatvExceptRcpts(policy::BatvPolicyConfig& policy, io::InputStream& stream) const;
-    void parseBatvExceptClients(policy::BatvPolicyConfig& policy, io::InputStream& stream) const;
+    void parseBatvExceptions(policy::BatvPolicyConfig& policy, io::InputStream& stream,
+                             const tamrix::config::input_shims::open_section& open) const;
+    void parseBatvExceptRcpts(policy::BatvPolicyConfig& policy, io::InputStream& stream,
+                              const tamrix::config::input_shims::open_section& open) const;
+    void parseBatvExceptClients(policy::BatvPolicyConfig& policy, io::InputStream& stream,
+                                const tamrix::config::input_shims::open_section& open) const;
     void parseSpf(smtpin::SpfSettings& spf, io::InputStream& stream) const;
-    void parseSpfNoCheck(smtpin::SpfSettings& spf, io::InputStream& stream) const;
+    void parseSpfNoCheck(smtpin::SpfSettings& spf, io::InputStream& stream,
+                         const tamrix::config::input_shims::open_section& open) const;
     void parseDnsBlacklists(smtpin::DnsBlacklistSettings& dnsbl, io::InputStream& stream) const;
-    void parseDnsBlacklist(smtpin::DnsBlacklistSettings::Blacklist& blacklist, io::InputStream& stream) const;
+    void parseDnsBlacklist(smtpin::DnsBlacklistSettings::Blacklist& blacklist, io::InputStream& stream,
+                           const tamrix::config::input_shims::open_section& open) const;
 
 private:
     Config& m_config;

@@ -11,8 +11,8 @@ namespace parser {
 
 namespace cfg = tamrix::config::input_shims;
 
-source_section::source_section(Networks& target)
-    : block_body("</sources>", "</Sources>", "parsing of sources"), m_target(target)
+source_section::source_section(Networks& target, unsigned int openedAt)
+    : block_body("sources", "</Sources>", "parsing of sources", openedAt), m_target(target)
 {
 }
 

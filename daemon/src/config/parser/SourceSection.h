@@ -3,7 +3,8 @@
 // to and including "</sources>" (any case). Given a set of networks; a
 // repeated network is stored once. Failures as block_body: "parsing of
 // sources: <text>" ("invalid netmask", "IP address expected", ...),
-// "Premature EOF", "invalid keyword `<tag>'", "</Sources>: ...".
+// "<sources> opened at line <n> is not closed", "invalid keyword `<tag>'",
+// "</Sources>: ...".
 #pragma once
 
 #include "config/parser/BlockBody.h"
@@ -20,7 +21,8 @@ using Networks = std::set<net::Netmask>;
 
 class source_section : public block_body {
 public:
-    explicit source_section(Networks& target);
+    // openedAt: the line of the block's opening tag.
+    source_section(Networks& target, unsigned int openedAt);
     void readLine(io::InputStream& stream) const override;
 
 private:

@@ -7,6 +7,7 @@
 #include "libconfig/EndOfLine.h"
 #include "libconfig/IpMask.h"
 #include "libconfig/Keyword.h"
+#include "libconfig/OpenSection.h"
 #include "libconfig/ValueLine.h"
 #include "libconfig/Whitespace.h"
 #include "libio/InputShims.h"
@@ -34,16 +35,18 @@ void readTagEnd(io::InputStream& stream, const std::string& description)
     stream >> shims::verbose(shims::commit(cfg::eol), description);
 }
 
-std::string readTlsKeyword(io::InputStream& stream)
+std::string readTlsKeyword(io::InputStream& stream, const cfg::open_section& open)
 {
     std::string word;
-    stream >> shims::optional(cfg::ws) >> cfg::keyword(word);
+    stream >> shims::optional(cfg::ws);
+    open.refuseEnd(stream);
+    stream >> cfg::keyword(word);
     return word;
 }
 
-[[noreturn]] void badTlsDirective(const std::string& keyword)
+[[noreturn]] void badTlsDirective(const std::string& keyword, const cfg::open_section& open)
 {
-    throw io::ParseFailed("bad directive `" + keyword + "'", __FILE__, __LINE__);
+    open.refuseWord(keyword, "bad directive");
 }
 
 const smtpin::Validation::DomainPattern ALL_DOMAINS(net::DomainName(), net::MATCH_BOTH);
@@ -59,15 +62,17 @@ tls_section_shim::~tls_section_shim() = default;
 
 void tls_section_shim::parse(io::InputStream& stream) const
 {
-    stream >> shims::optional(cfg::ws) >> shims::caseliteral("<tls>") >> cfg::eol;
-    cfg::committed([&] { parseBody(stream); });
+    stream >> shims::optional(cfg::ws);
+    const cfg::open_section open("tls", stream.line());
+    stream >> shims::caseliteral("<tls>") >> cfg::eol;
+    cfg::committed([&] { parseBody(stream, open); });
 }
 
-void tls_section_shim::parseBody(io::InputStream& stream) const
+void tls_section_shim::parseBody(io::InputStream& stream, const cfg::open_section& open) const
 {
     smtpin::Policy& defaultPolicy = m_settings.defaultPolicy;
     for (;;) {
-        const std::string word = readTlsKeyword(stream);
+        const std::string word = readTlsKeyword(stream, open);
         if (word == "certificate") {
             readPathLine(stream, "Certificate", m_configFile, m_settings.Certificate);
         } else if (word == "privatekey") {
@@ -78,33 +83,37 @@ void tls_section_shim::parseBody(io::InputStream& stream) const
             readPathLine(stream, "TrustedCertificateDirectory", m_configFile,
                         defaultPolicy.TrustedCertificateDirectory);
         } else if (word == "<validation>") {
+            const cfg::open_section opened("validation", stream.line());
             readTagEnd(stream, "<Validation>");
             smtpin::Validation validation;
-            parseValidation(validation, stream);
+            parseValidation(validation, stream, opened);
             defaultPolicy.validations.push_back(validation);
         } else if (word == "<policy>") {
+            const cfg::open_section opened("policy", stream.line());
             readTagEnd(stream, "<Policy>");
             smtpin::Policy policy;
-            parsePolicy(m_configFile, policy, stream);
+            parsePolicy(m_configFile, policy, stream, opened);
             m_settings.policies.push_back(policy);
         } else if (word == "<tlsverificationexception>") {
+            const cfg::open_section opened("tlsverificationexception", stream.line());
             readTagEnd(stream, "<TlsVerificationException>");
-            parseTlsVerificationException(m_settings.TlsVerificationException, stream);
+            parseTlsVerificationException(m_settings.TlsVerificationException, stream, opened);
         } else if (word == "</tls>") {
             readTagEnd(stream, "</Tls>");
             defaultPolicy.recipients.push_back(ALL_DOMAINS);
             return;
         } else {
-            badTlsDirective(word);
+            badTlsDirective(word, open);
         }
     }
 }
 
-void tls_section_shim::parsePolicy(const io::Path& configFile, smtpin::Policy& policy, io::InputStream& stream) const
+void tls_section_shim::parsePolicy(const io::Path& configFile, smtpin::Policy& policy, io::InputStream& stream,
+                                   const cfg::open_section& open) const
 {
     cfg::committed([&] {
         for (;;) {
-            const std::string word = readTlsKeyword(stream);
+            const std::string word = readTlsKeyword(stream, open);
             if (word == "domain") {
                 smtpin::Validation::DomainPattern domain;
                 stream >> cfg::value_line(cfg::domain_wildcard(domain.first, domain.second), "Domain");
@@ -113,9 +122,10 @@ void tls_section_shim::parsePolicy(const io::Path& configFile, smtpin::Policy& p
                 readTagEnd(stream, "Default");
                 policy.recipients.push_back(ALL_DOMAINS);
             } else if (word == "<validation>") {
+                const cfg::open_section opened("validation", stream.line());
                 readTagEnd(stream, "<Validation>");
                 smtpin::Validation validation;
-                parseValidation(validation, stream);
+                parseValidation(validation, stream, opened);
                 policy.validations.push_back(validation);
             } else if (word == "trustedcertificate") {
                 readPathLine(stream, "TrustedCertificate", configFile, policy.TrustedCertificate);
@@ -127,17 +137,18 @@ void tls_section_shim::parsePolicy(const io::Path& configFile, smtpin::Policy& p
                     throw io::ParseFailed("missing recipient domain in policy", __FILE__, __LINE__);
                 return;
             } else {
-                badTlsDirective(word);
+                badTlsDirective(word, open);
             }
         }
     });
 }
 
-void tls_section_shim::parseValidation(smtpin::Validation& validation, io::InputStream& stream) const
+void tls_section_shim::parseValidation(smtpin::Validation& validation, io::InputStream& stream,
+                                       const cfg::open_section& open) const
 {
     cfg::committed([&] {
         for (;;) {
-            const std::string word = readTlsKeyword(stream);
+            const std::string word = readTlsKeyword(stream, open);
             if (word == "sender") {
                 smtpin::Validation::DomainPattern sender;
                 stream >> cfg::value_line(cfg::domain_wildcard(sender.first, sender.second), "Sender");
@@ -161,20 +172,19 @@ void tls_section_shim::parseValidation(smtpin::Validation& validation, io::Input
                                           __FILE__, __LINE__);
                 return;
             } else {
-                badTlsDirective(word);
+                badTlsDirective(word, open);
             }
         }
     });
 }
 
 void tls_section_shim::parseTlsVerificationException(net::IpAddressScope<bool>& exceptions,
-                                                     io::InputStream& stream) const
+                                                     io::InputStream& stream, const cfg::open_section& open) const
 {
     cfg::committed([&] {
         for (;;) {
-            if (stream.peek() == -1)
-                throw io::ParseFailed("Premature EOF", __FILE__, __LINE__);
             stream >> shims::optional(cfg::ws);
+            open.refuseEnd(stream);
             if (stream.peek() != '<') {
                 net::Netmask network;
                 const cfg::ip_mask mask(network, cfg::BOTH_IP_VERSIONS);
@@ -184,8 +194,8 @@ void tls_section_shim::parseTlsVerificationException(net::IpAddressScope<bool>& 
             }
             std::string word;
             stream >> cfg::keyword(word);
-            if (word != "</tlsverificationexception>")
-                throw io::ParseFailed("invalid keyword `" + word + "'", __FILE__, __LINE__);
+            if (word != open.closeTag())
+                open.refuseWord(word, "invalid keyword");
             readTagEnd(stream, "</TlsVerificationException>");
             return;
         }

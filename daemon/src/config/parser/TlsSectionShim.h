@@ -14,10 +14,11 @@
 // for an unknown keyword, "missing recipient domain in policy", "missing
 // sender domain or client IP in validation policy" and "validation policy
 // may not contain sender domain and client IPs" at the closing tags,
-// "invalid keyword `<word>'", "Premature EOF" and "parsing of netmasks:
-// ..." in the exception block, "keyword expected" for the end of the file
-// elsewhere; value errors carry the keyword's name. Files are not opened
-// here.
+// "invalid keyword `<word>'" and "parsing of netmasks: ..." in the
+// exception block; in every block, the end of the file and the closing tag
+// of another block fail as in open_section, and an unknown tag is named
+// with the block still open; value errors carry the keyword's name. Files
+// are not opened here.
 #pragma once
 
 #include "libio/InputShim.h"
@@ -25,6 +26,11 @@
 #include "libnet/IpAddressScope.h"
 
 namespace tamrix {
+namespace config {
+namespace input_shims {
+class open_section;
+}
+}
 namespace sorvane {
 namespace smtpin {
 struct Policy;
@@ -41,12 +47,16 @@ public:
 
     void parse(io::InputStream& stream) const override;
 
-    void parsePolicy(const io::Path& configFile, smtpin::Policy& policy, io::InputStream& stream) const;
-    void parseValidation(smtpin::Validation& validation, io::InputStream& stream) const;
-    void parseTlsVerificationException(net::IpAddressScope<bool>& exceptions, io::InputStream& stream) const;
+    // Each given the block that its caller opened.
+    void parsePolicy(const io::Path& configFile, smtpin::Policy& policy, io::InputStream& stream,
+                     const tamrix::config::input_shims::open_section& open) const;
+    void parseValidation(smtpin::Validation& validation, io::InputStream& stream,
+                         const tamrix::config::input_shims::open_section& open) const;
+    void parseTlsVerificationException(net::IpAddressScope<bool>& exceptions, io::InputStream& stream,
+                                       const tamrix::config::input_shims::open_section& open) const;
 
 private:
-    void parseBody(io::InputStream& stream) const;
+    void parseBody(io::InputStream& stream, const tamrix::config::input_shims::open_section& open) const;
 
     smtpin::TlsSettings& m_settings;
     io::Path m_configFile;

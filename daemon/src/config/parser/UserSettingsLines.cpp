@@ -9,6 +9,7 @@
 #include "libconfig/DomainWildcard.h"
 #include "libconfig/EndOfLine.h"
 #include "libconfig/Keyword.h"
+#include "libconfig/OpenSection.h"
 #include "libconfig/ValueLine.h"
 #include "libconfig/Whitespace.h"
 #include "libio/InputShim.h"
@@ -68,17 +69,17 @@ void parseMailAction(MailActions& actions, io::InputStream& stream)
         actions.push_back(sorvane::policy::MailAction(sorvane::policy::Deliver()));
 }
 
-void parseAddresses(std::list<net::EmailAddress>& addresses, io::InputStream& stream)
+void parseAddresses(std::list<net::EmailAddress>& addresses, io::InputStream& stream, unsigned int openedAt)
 {
     EmailAddresses read;
-    stream >> address_section(read);
+    stream >> address_section(read, openedAt);
     addresses.insert(addresses.end(), read.begin(), read.end());
 }
 
-void parseDomains(std::list<DomainPattern>& domains, io::InputStream& stream)
+void parseDomains(std::list<DomainPattern>& domains, io::InputStream& stream, unsigned int openedAt)
 {
     DomainPatterns read;
-    stream >> domain_section(read);
+    stream >> domain_section(read, openedAt);
     for (const auto& pattern : read)
         domains.emplace_back(pattern.first, pattern.second);
 }
@@ -91,35 +92,37 @@ bool readAddressOrDomain(const std::string& keyword, io::InputStream& stream,
         stream >> cfg::value_line(emailaddress(address), "Address");
         addresses.push_back(address);
     } else if (keyword == "<addresses>") {
+        const unsigned int opened = stream.line();
         stream >> shims::verbose(shims::commit(cfg::eol), "<Addresses>");
-        parseAddresses(addresses, stream);
+        parseAddresses(addresses, stream, opened);
     } else if (keyword == "domain") {
         DomainPattern domain;
         stream >> cfg::value_line(cfg::domain_wildcard(domain.first, domain.second), "Domain");
         domains.push_back(domain);
     } else if (keyword == "<domains>") {
+        const unsigned int opened = stream.line();
         stream >> shims::verbose(shims::commit(cfg::eol), "<Domains>");
-        parseDomains(domains, stream);
+        parseDomains(domains, stream, opened);
     } else {
         return false;
     }
     return true;
 }
 
-void readActionBlock(io::InputStream& stream, MailActions& actions, const std::string& closeTag,
+void readActionBlock(io::InputStream& stream, MailActions& actions, const cfg::open_section& open,
                      const std::string& closeName, const std::function<bool(const std::string&)>& handle)
 {
     for (;;) {
-        if (stream.peek() == -1)
-            throw io::ParseFailed("Premature EOF", __FILE__, __LINE__);
         stream >> shims::optional(cfg::ws);
+        open.refuseEnd(stream);
         const std::int64_t start = stream.tell();
         std::string word;
         if (io::tryparse(stream, cfg::keyword(word))) {
-            if (word == closeTag) {
+            if (word == open.closeTag()) {
                 stream >> shims::verbose(shims::commit(cfg::eol), closeName);
                 return;
             }
+            open.refuseClosingTag(word);
             if (handle(word))
                 continue;
             stream.rewind(start);

@@ -9,12 +9,13 @@
 // "Quarantine" (any case) is followed by a Deliver. parseAddresses and
 // parseDomains read a list block after its opening line; its values reach
 // the target sorted, without repeats. readActionBlock runs the lines of an
-// action block: "Premature EOF" at the end of the file; the closing tag
-// ends it, a line whose keyword the block's handler takes is its own, any
-// other line is a mail action.
+// action block: the end of the file and another block's closing tag fail
+// as in open_section; its own closing tag ends it, a line whose keyword the
+// block's handler takes is its own, any other line is a mail action.
 #pragma once
 
 #include "libbase/BitFlags.h"
+#include "libconfig/OpenSection.h"
 #include "libnet/DomainName.h"
 #include "libnet/EmailAddress.h"
 #include "libnet/ScopeFlags.h"
@@ -64,19 +65,21 @@ struct RecipientScope {
 };
 
 void parseMailAction(MailActions& actions, io::InputStream& stream);
-void parseAddresses(std::list<net::EmailAddress>& addresses, io::InputStream& stream);
-void parseDomains(std::list<DomainPattern>& domains, io::InputStream& stream);
+// openedAt: the line of the list's opening tag.
+void parseAddresses(std::list<net::EmailAddress>& addresses, io::InputStream& stream, unsigned int openedAt);
+void parseDomains(std::list<DomainPattern>& domains, io::InputStream& stream, unsigned int openedAt);
 // The lines that name addresses and domains ("address", "domain" and the
 // <addresses> and <domains> lists), shared by the recipient and mailfrom
 // blocks; false when the keyword is none of them.
 bool readAddressOrDomain(const std::string& keyword, io::InputStream& stream,
                          std::list<net::EmailAddress>& addresses, std::list<DomainPattern>& domains);
 
-// closeTag ends the block (its line end described by closeName); handle
-// takes the block's other keywords and says whether the line was one of
-// them, else the line is a mail action.
-void readActionBlock(io::InputStream& stream, MailActions& actions, const std::string& closeTag,
-                     const std::string& closeName, const std::function<bool(const std::string&)>& handle);
+// The closing tag of open ends the block (its line end described by
+// closeName); handle takes the block's other keywords and says whether the
+// line was one of them, else the line is a mail action.
+void readActionBlock(io::InputStream& stream, MailActions& actions,
+                     const tamrix::config::input_shims::open_section& open, const std::string& closeName,
+                     const std::function<bool(const std::string&)>& handle);
 
 // A relay pool that an action names (SetServer with port 0) is recorded in
 // the configuration, so that its validation can refuse undefined pools.

@@ -29,37 +29,48 @@ usersettings_section_shim::~usersettings_section_shim() = default;
 
 void usersettings_section_shim::parse(io::InputStream& stream) const
 {
-    stream >> shims::optional(cfg::ws) >> shims::caseliteral("<usersettings>") >> cfg::eol;
-    cfg::committed([&] { parseBody(stream); });
+    stream >> shims::optional(cfg::ws);
+    const cfg::open_section open("usersettings", stream.line());
+    stream >> shims::caseliteral("<usersettings>") >> cfg::eol;
+    cfg::committed([&] { parseBody(stream, open); });
 }
 
-void usersettings_section_shim::parseBody(io::InputStream& stream) const
+void usersettings_section_shim::parseBody(io::InputStream& stream, const cfg::open_section& open) const
 {
     base::Bitmap<sorvane::policy::Feature> features;
     for (;;) {
         std::string word;
-        stream >> shims::optional(cfg::ws) >> cfg::keyword(word);
+        stream >> shims::optional(cfg::ws);
+        open.refuseEnd(stream);
+        stream >> cfg::keyword(word);
         if (word == "feature") {
             readFeatureLine(stream, features);
         } else if (word == "<mailactions>") {
             MailactionsSection block;
-            keyword_block::parseNested(stream, block_shim<MailactionsSection>(block), "<MailActions>");
+            keyword_block::parseNested(
+                stream, block_shim<MailactionsSection>(block, cfg::open_section("mailactions", stream.line())),
+                "<MailActions>");
             block.evaluate(m_config, RecipientScope::everyone());
         } else if (word == "<rejectafterfreezing>") {
             RejectAfterFreezingSection block;
-            keyword_block::parseNested(stream, block_shim<RejectAfterFreezingSection>(block),
-                                       "<RejectAfterFreezing>");
+            keyword_block::parseNested(
+                stream,
+                block_shim<RejectAfterFreezingSection>(block,
+                                                       cfg::open_section("rejectafterfreezing", stream.line())),
+                "<RejectAfterFreezing>");
             block.evaluate(m_config, RecipientScope::everyone());
         } else if (word == "<recipient>") {
             RecipientSection block;
-            keyword_block::parseNested(stream, block_shim<RecipientSection>(block), "<Recipient>");
+            keyword_block::parseNested(
+                stream, block_shim<RecipientSection>(block, cfg::open_section("recipient", stream.line())),
+                "<Recipient>");
             block.evaluate(m_config);
         } else if (word == "</usersettings>") {
             stream >> shims::verbose(shims::commit(cfg::eol), "<UserSettings>");
             m_config.policy.features.setFeatures(features);
             return;
         } else {
-            throw io::ParseFailed("bad directive `" + word + "'", __FILE__, __LINE__);
+            open.refuseWord(word, "bad directive");
         }
     }
 }

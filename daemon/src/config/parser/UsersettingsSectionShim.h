@@ -7,14 +7,15 @@
 //
 // A line other than "<usersettings>" first is MatchFailed, so the root may
 // try the next section; after it every failure is hard, as in any section
-// ("keyword expected" for the end of the file): "bad directive `<word>'"
-// at section and mailactions level, "invalid keyword `<word>'" at
-// recipient level, "Premature EOF" inside an action block or list,
-// "Non-match-all mask/address", each behind the contexts of its blocks
+// (the end of the file and another block's closing tag as in open_section,
+// in every block): "bad directive `<word>'" at section and mailactions
+// level, "invalid keyword `<word>'" at recipient level, "Non-match-all
+// mask/address", each behind the contexts of its blocks
 // ("<Recipient>: <MailActions>: <MailType>: parsing of mail action:
 // invalid mail action").
 #pragma once
 
+#include "libconfig/OpenSection.h"
 #include "libio/InputShim.h"
 
 namespace tamrix {
@@ -33,7 +34,7 @@ public:
     void parse(io::InputStream& stream) const override;
 
 private:
-    void parseBody(io::InputStream& stream) const;
+    void parseBody(io::InputStream& stream, const tamrix::config::input_shims::open_section& open) const;
 
     Config& m_config;
 };

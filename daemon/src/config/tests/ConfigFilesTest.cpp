@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,7 @@ TEST_F(ConfigFilesTest, AReloadNamesTheChangesOnlyARestartApplies)
     previous.startup();
 
     Config same = withTlsFiles();
+    same.daemon.userId.user = "mail";
     same.smtpin.tls.Certificate = io::Path(pki.path("hashed/../server.pem"));
     same.smtpin.tls.PrivateKey = io::Path(pki.serverKey());
     same.smtpout.pools["backup"].trustedCertificates = io::Path(pki.path("./a-ca.pem"));
@@ -199,6 +201,7 @@ TEST_F(ConfigFilesTest, AReloadNamesTheChangesOnlyARestartApplies)
     EXPECT_EQ(std::vector<std::string>(), same.unappliedChanges);
 
     Config changed = withTlsFiles();
+    changed.daemon.userId.user = "mail";
     changed.smtpin.tls.Certificate = io::Path(pki.fileClient());
     changed.smtpout.pools["backup"].trustedCertificates = io::Path(pki.hashedDirectory());
     changed.smtpin.listenAddresses.insert(net::SocketAddress(net::IpAddress::LOCALHOST, 2525));
@@ -216,6 +219,88 @@ TEST_F(ConfigFilesTest, AReloadNamesTheChangesOnlyARestartApplies)
     reread.smtpin.listenAddresses.insert(net::SocketAddress(net::IpAddress::LOCALHOST, 2525));
     reread.reconfigure(privileged);
     EXPECT_EQ(std::vector<std::string>{"<smtpserver> ListenAddress"}, reread.unappliedChanges);
+}
+
+// After the privileges were dropped the whole <tls> section of the start
+// stays in use, and user, group, root and pid file were set up once: each
+// changed one is named. A file read again unchanged names nothing, though
+// its default policy gains an all-domains entry per <tls> section.
+TEST_F(ConfigFilesTest, AReloadNamesEveryStartUpSettingItKeeps)
+{
+    Config previous = withTlsFiles();
+    previous.daemon.userId.user = "mail";
+    previous.daemon.pidFile = io::Path("/run/sorvane.pid");
+    previous.smtpin.tls.TlsVerificationException.set(net::Netmask(net::IpAddress("198.51.100.0"), 24), false);
+    previous.startup();
+
+    Config same = withTlsFiles();
+    same.daemon.userId.user = "mail";
+    same.daemon.pidFile = io::Path("/run/sorvane.pid");
+    same.smtpin.tls.TlsVerificationException.set(net::Netmask(net::IpAddress("198.51.100.7"), 24), false);
+    same.smtpin.tls.defaultPolicy.recipients.emplace_back(net::ANY_DOMAIN, net::MATCH_BOTH);
+    same.smtpin.tls.defaultPolicy.TrustedCertificateDirectory = io::Path(pki.hashedDirectory() + "/.");
+    same.reconfigure(previous);
+    EXPECT_EQ(std::vector<std::string>(), same.unappliedChanges);
+
+    const auto changedBy = [&](const std::function<void(Config&)>& change) {
+        Config next = withTlsFiles();
+        next.daemon.userId.user = "mail";
+        next.daemon.pidFile = io::Path("/run/sorvane.pid");
+        next.smtpin.tls.TlsVerificationException = previous.smtpin.tls.TlsVerificationException;
+        change(next);
+        next.reconfigure(previous);
+        // Whatever the file says, the start-up values stay.
+        EXPECT_EQ(tls::TLS_POLICY_VERIFIED, policyFor(next, "192.0.2.7", "r@a.example").requirement);
+        EXPECT_EQ("mail", next.daemon.userId.user);
+        return next.unappliedChanges;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(Names{"<general> UserId"}, changedBy([](Config& c) { c.daemon.userId.group = "mail"; }));
+    EXPECT_EQ(Names{"<general> Changeroot"},
+              changedBy([](Config& c) { c.daemon.chrootDirectory = io::Path("/srv/root"); }));
+    EXPECT_EQ(Names{"<general> Pidfile"}, changedBy([](Config& c) { c.daemon.pidFile = io::Path("/run/x.pid"); }));
+    EXPECT_EQ(Names{"<general> Daemonize"}, changedBy([](Config& c) { c.daemon.daemonize = true; }));
+    EXPECT_EQ(Names{"<tls> TrustedCertificate"}, changedBy([&](Config& c) {
+                  c.smtpin.tls.defaultPolicy.TrustedCertificate = io::Path(pki.fileAuthority());
+              }));
+    EXPECT_EQ(Names{"<tls> TrustedCertificateDirectory"}, changedBy([&](Config& c) {
+                  c.smtpin.tls.defaultPolicy.TrustedCertificateDirectory = io::Path(pki.path("."));
+              }));
+    EXPECT_EQ(Names{"<tls> <Validation>"}, changedBy([](Config& c) {
+                  smtpin::Validation validation;
+                  validation.senders.emplace_back(net::DomainName("s.example"), net::MATCH_BOTH);
+                  validation.encryption = sorvane::common::Encryption(sorvane::common::ENCRYPTION_ENFORCED, "");
+                  c.smtpin.tls.defaultPolicy.validations.push_back(validation);
+              }));
+    // A policy's recipient domain, its validation's network or requirement,
+    // its trusted certificates, or another policy.
+    EXPECT_EQ(Names{"<tls> <Policy>"}, changedBy([](Config& c) {
+                  c.smtpin.tls.policies.front().recipients.emplace_back(net::DomainName("b.example"), net::MATCH_BOTH);
+              }));
+    EXPECT_EQ(Names{"<tls> <Policy>"}, changedBy([](Config& c) {
+                  c.smtpin.tls.policies.front().validations.front().clients.front() =
+                      net::Netmask(net::IpAddress("192.0.2.0"), 25);
+              }));
+    EXPECT_EQ(Names{"<tls> <Policy>"}, changedBy([](Config& c) {
+                  c.smtpin.tls.policies.front().validations.front().encryption =
+                      sorvane::common::Encryption(sorvane::common::ENCRYPTION_VERIFIED, "other.a.example");
+              }));
+    EXPECT_EQ(Names{"<tls> <Policy>"}, changedBy([&](Config& c) {
+                  c.smtpin.tls.policies.front().TrustedCertificate = io::Path(pki.path("missing.pem"));
+              }));
+    EXPECT_EQ(Names{"<tls> <Policy>"}, changedBy([](Config& c) { c.smtpin.tls.policies.emplace_back(); }));
+    EXPECT_EQ(Names{"<tls> <TlsVerificationException>"}, changedBy([](Config& c) {
+                  c.smtpin.tls.TlsVerificationException.set(net::Netmask(net::IpAddress("203.0.113.0"), 24), false);
+              }));
+
+    // Kept also where the TLS files are read again.
+    Config privileged;
+    privileged.startup();
+    Config reread;
+    reread.daemon.userId.user = "mail";
+    reread.reconfigure(privileged);
+    EXPECT_EQ(Names{"<general> UserId"}, reread.unappliedChanges);
+    EXPECT_EQ("", reread.daemon.userId.user);
 }
 
 TEST_F(ConfigFilesTest, NewPoolWithCertificatesNeedsAlwaysReload)

@@ -114,6 +114,7 @@ TEST_F(SvdbKeyFilesTest, CarryOverKeepsTheStartupKeys)
 
     // The files may be out of reach now: they are not read.
     Config next;
+    next.daemon.userId.user = "mail";
     nameKeys(next, "keys/none.pem", "keys/none.pem");
     next.reconfigure(previous);
     expectKeys(next);
@@ -129,6 +130,7 @@ TEST_F(SvdbKeyFilesTest, CarryOverKeepsTheStartupKeys)
     nameKeys(rooted, "keys/client.pem", "keys/server-public.pem");
     rooted.startup();
     Config inside;
+    inside.daemon.chrootDirectory = rooted.daemon.chrootDirectory;
     inside.svdbKeyFiles.client = io::Path("/keys/client.pem");
     inside.svdbKeyFiles.server = io::Path("/keys/../keys/server-public.pem");
     inside.reconfigure(rooted);

@@ -159,6 +159,17 @@ TEST_F(ProgramTest, FileErrorExitsOneWithoutHint)
     EXPECT_EQ(output, "bad directive `nonsense', in '" + configFile + "' line 1\n");
 }
 
+// The check of a file names the block left open inside another, and the
+// line that opened it.
+TEST_F(ProgramTest, TestConfigNamesTheNestedBlockLeftOpen)
+{
+    writeFile(configFile, "<smtpserver>\n  <recipients>\n    domain example.test\n</smtpserver>\n");
+    std::string output;
+    EXPECT_EQ(runProgram({"--test-config", "-c", configFile, "-w", directory, "-e", "127.0.0.1:55555"}, output), 1);
+    EXPECT_EQ(output, "closing tag `</smtpserver>' does not match <recipients> opened at line 2, in '" + configFile +
+                          "' line 4\n");
+}
+
 // A script that runs a check relies on the exit status: a server the check
 // found failing makes it 1, with the server's whole line on the output.
 TEST_F(ProgramTest, CheckThatFindsAFailureExitsOne)

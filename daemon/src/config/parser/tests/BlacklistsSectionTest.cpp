@@ -28,7 +28,7 @@ namespace {
 // a mismatch, then its message.
 std::string read(const std::string& text, parser::BlacklistsSection& record)
 {
-    return shim_table::run(text, parser::blacklists_section(record));
+    return shim_table::run(text, parser::blacklists_section(record, 1));
 }
 
 std::string failure(const std::string& text)
@@ -137,9 +137,9 @@ TEST(BlacklistsSection, Failures)
         {"blacklists\n", "?<blacklists> expected"},
         {"<blacklists> x\n", "?newline expected"},
         // Past it, every failure is hard.
-        {"<blacklists>\n", "!keyword expected"},
+        {"<blacklists>\n", "!<blacklists> opened at line 1 is not closed"},
         {"<blacklists>\n  = 1\n</blacklists>\n", "!keyword expected"},
-        {block("<sources>\n</sources>\n"), "!invalid keyword `<sources>'"},
+        {block("<sources>\n</sources>\n"), "!invalid keyword `<sources>' inside <blacklists> opened at line 1"},
         {block("source 10.0.0.0/8\n"), "!invalid keyword `source'"},
         {block("<senderips >\n"), "!invalid keyword `<senderips'"},
         {"<blacklists>\n</blacklists> x\n", "!</Blacklists>: newline expected"},
@@ -149,29 +149,36 @@ TEST(BlacklistsSection, Failures)
          "!<Recipient>: <SenderIps>: Source: invalid netmask"},
         {block("<recipient>\n<senderips>\nsource\n"), "!<Recipient>: <SenderIps>: Source: whitespace expected"},
         {block("<senderips>\nsource host.example\n</senderips>\n"), "!<SenderIps>: Source: IP address expected"},
-        {"<blacklists>\n<senderips>\n<sources>\n10.0.0.1\n", "!<SenderIps>: <Sources>: Premature EOF"},
+        {"<blacklists>\n<senderips>\n<sources>\n10.0.0.1\n",
+         "!<SenderIps>: <Sources>: <sources> opened at line 3 is not closed"},
         {block("<senderips>\n<sources>\n10.0.0.0/40\n"), "!<SenderIps>: <Sources>: parsing of sources: invalid netmask"},
-        {block("<senderips>\n</senderips> #\n</senderips>\n"), "!invalid keyword `</senderips>'"},
+        {block("<senderips>\n</senderips> #\n</senderips>\n"),
+         "!closing tag `</senderips>' does not match <blacklists> opened at line 1"},
         {block("<senderips>\n</SenderIps> x\n"), "!<SenderIps>: </SenderIps>: newline expected"},
-        {block("<recipient>\n<recipient>\n"), "!<Recipient>: invalid keyword `<recipient>'"},
-        {block("<recipient>\n<sources>\n"), "!<Recipient>: invalid keyword `<sources>'"},
+        {block("<recipient>\n<recipient>\n"),
+         "!<Recipient>: invalid keyword `<recipient>' inside <recipient> opened at line 2"},
+        {block("<recipient>\n<sources>\n"),
+         "!<Recipient>: invalid keyword `<sources>' inside <recipient> opened at line 2"},
         {block("<recipient>\ndefault x\n"), "!<Recipient>: Default: newline expected"},
         {block("<recipient>\nDefault\n</recipient> x\n"), "!<Recipient>: </Recipient>: newline expected"},
         {block("<recipient>\naddress bad\n"), "!<Recipient>: parsing of e-mail addresses: @ expected"},
         {block("<recipient>\ndomain localhost\n"), "!<Recipient>: parsing of domains: . expected"},
         {block("<recipient>\n<domains>\nexample.com\n</addresses>\n"),
-         "!<Recipient>: <Domains>: invalid keyword `</addresses>'"},
+         "!<Recipient>: <Domains>: closing tag `</addresses>' does not match <domains> opened at line 3"},
         {block("<mailfroms>\ndefault\n</mailfroms>\n"), "!<Mailfroms>: invalid keyword `default'"},
-        {block("<mailfroms>\n<senderips>\n"), "!<Mailfroms>: invalid keyword `<senderips>'"},
+        {block("<mailfroms>\n<senderips>\n"),
+         "!<Mailfroms>: invalid keyword `<senderips>' inside <mailfroms> opened at line 2"},
         {block("<mailfroms>\naddress a@b.example c\n"), "!<Mailfroms>: parsing of e-mail addresses: newline expected"},
         {block("<mailfroms>\n</MailFroms> x\n"), "!<Mailfroms>: </MailFroms>: newline expected"},
         {"<blacklists>\n<recipient>\n<mailfroms>\n<addresses>\na@b.example\n",
-         "!<Recipient>: <Mailfroms>: <Addresses>: Premature EOF"},
+         "!<Recipient>: <Mailfroms>: <Addresses>: <addresses> opened at line 4 is not closed"},
         {block("<recipient>\n<mailfroms>\n<addresses> x\n"), "!<Recipient>: <Mailfroms>: <Addresses>: newline expected"},
         // A block left open at the end of the input.
-        {"<blacklists>\n<recipient>\naddress a@b.example\n", "!<Recipient>: keyword expected"},
-        {"<blacklists>\n<recipient>\n<mailfroms>\n# open\n", "!<Recipient>: <Mailfroms>: keyword expected"},
-        {"<blacklists>\n<senderips>\n", "!<SenderIps>: keyword expected"},
+        {"<blacklists>\n<recipient>\naddress a@b.example\n",
+         "!<Recipient>: <recipient> opened at line 2 is not closed"},
+        {"<blacklists>\n<recipient>\n<mailfroms>\n# open\n",
+         "!<Recipient>: <Mailfroms>: <mailfroms> opened at line 3 is not closed"},
+        {"<blacklists>\n<senderips>\n", "!<SenderIps>: <senderips> opened at line 2 is not closed"},
     };
     for (const shim_table::Case& c : cases)
         EXPECT_EQ(c.result, failure(c.input)) << c.input;
@@ -190,7 +197,7 @@ public:
         if (name != "blacklists")
             return section_shim::parseSubsection(name, stream);
         parser::BlacklistsSection record;
-        stream >> parser::blacklists_section(record);
+        stream >> parser::blacklists_section(record, stream.line());
         parser::applyBlacklists(record, m_store);
     }
 
@@ -250,12 +257,13 @@ TEST(BlacklistsSection, PositionedInsideTheServerSection)
                         "      default\n"
                         "      <SenderIps>\n"
                         "        source 10.0.0.0/33\n"));
-    EXPECT_EQ("<Mailfroms>: keyword expected, in '/etc/sorvane/test.conf' line 5",
+    EXPECT_EQ("<Mailfroms>: <mailfroms> opened at line 3 is not closed, in '/etc/sorvane/test.conf' line 5",
               parseFile("<smtpserver>\n"
                         "<blacklists>\n"
                         "<mailfroms>\n"
                         "address a@b.example\n"));
-    EXPECT_EQ("invalid keyword `</smtpserver>', in '/etc/sorvane/test.conf' line 3",
+    EXPECT_EQ("closing tag `</smtpserver>' does not match <blacklists> opened at line 2, in "
+              "'/etc/sorvane/test.conf' line 3",
               parseFile("<smtpserver>\n"
                         "<blacklists>\n"
                         "</smtpserver>\n"));

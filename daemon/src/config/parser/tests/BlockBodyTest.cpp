@@ -24,14 +24,22 @@ std::string flagsText(base::BitFlags<net::DomainScopeFlags> flags)
     return text;
 }
 
+// The line of the opening tag that the bodies are told.
+const unsigned int OPENED = 4;
+
+std::string notClosed(const std::string& tag)
+{
+    return "!<" + tag + "> opened at line 4 is not closed";
+}
+
 // The failures every body shares, for its closing tag and descriptions.
 std::vector<Case> commonFailures(const std::string& tag, const std::string& closeDescription)
 {
-    return {{"", "!Premature EOF"},
-            {"   ", "!Premature EOF"},
-            {"<" + tag + ">\n", "!invalid keyword `<" + tag + ">'"},
+    return {{"", notClosed(tag)},
+            {"   ", notClosed(tag)},
+            {"<" + tag + ">\n", "!invalid keyword `<" + tag + ">' inside <" + tag + "> opened at line 4"},
             {"</" + tag + " >\n", "!invalid keyword `</" + tag + "'"},
-            {"</Other>\n", "!invalid keyword `</other>'"},
+            {"</Other>\n", "!closing tag `</other>' does not match <" + tag + "> opened at line 4"},
             {"</" + tag + "> trailing\n", "!" + closeDescription + ": newline expected"}};
 }
 
@@ -51,7 +59,7 @@ TEST(BlockBody, Addresses)
          "B@c.example,a@b.example|rest"},
         {"postmaster\n\"x y\"@b.example\n</ADDRESSES>", "postmaster,x y@b.example"},
         {"</addresses>  # done\n\n  <next>", "|  <next>"},
-        {"a@b.example\n", "!Premature EOF"},
+        {"a@b.example\n", notClosed("addresses")},
         {"a@b.example x\n</addresses>\n", "!parsing of e-mail addresses: newline expected"},
         {"a@b.example,c@d.example\n", "!parsing of e-mail addresses: newline expected"},
         {"@b.example\n", "!parsing of e-mail addresses: RFC 2821 Atom expected"},
@@ -59,7 +67,7 @@ TEST(BlockBody, Addresses)
     for (const Case& c : commonFailures("addresses", "</Addresses>"))
         cases.push_back(c);
     for (const Case& c : cases) {
-        EXPECT_EQ(c.result, run(c.input, parser::address_section(addresses), show)) << c.input;
+        EXPECT_EQ(c.result, run(c.input, parser::address_section(addresses, OPENED), show)) << c.input;
         addresses.clear();
     }
 }
@@ -81,12 +89,12 @@ TEST(BlockBody, Domains)
         {"localhost\n</domains>\n", "!parsing of domains: . expected"},
         {"example.c0m\n", "!parsing of domains: tld type expected"},
         {"example.com extra\n", "!parsing of domains: newline expected"},
-        {"example.com\n# unclosed\n", "!Premature EOF"},
+        {"example.com\n# unclosed\n", notClosed("domains")},
     };
     for (const Case& c : commonFailures("domains", "</Domains>"))
         cases.push_back(c);
     for (const Case& c : cases) {
-        EXPECT_EQ(c.result, run(c.input, parser::domain_section(domains), show)) << c.input;
+        EXPECT_EQ(c.result, run(c.input, parser::domain_section(domains, OPENED), show)) << c.input;
         domains.clear();
     }
 }
@@ -113,7 +121,7 @@ TEST(BlockBody, Sources)
     for (const Case& c : commonFailures("sources", "</Sources>"))
         cases.push_back(c);
     for (const Case& c : cases) {
-        EXPECT_EQ(c.result, run(c.input, parser::source_section(sources), show)) << c.input;
+        EXPECT_EQ(c.result, run(c.input, parser::source_section(sources, OPENED), show)) << c.input;
         sources.clear();
     }
 }

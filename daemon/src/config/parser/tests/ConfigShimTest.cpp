@@ -112,6 +112,101 @@ TEST(ConfigRoot, ErrorsNameTheFileAndLine)
     EXPECT_EQ("bad directive `<x>', in '-' line 1", readRoot(config, "<x>\n", "-"));
 }
 
+// A forgotten or mistyped closing tag shows far from where its block
+// began, often several blocks deep: every block reader names the block
+// still open and the line that opened it.
+TEST(ConfigRoot, ErrorsNameTheOpenBlockAtEveryDepth)
+{
+    const struct {
+        const char* text;
+        const char* failure;
+    } rows[] = {
+        // The end of the file inside a nested block.
+        {"<smtpserver>\n  listenaddress 127.0.0.1:25\n  <recipients>\n    domain example.test\n",
+         "<recipients> opened at line 3 is not closed, in 'sorvane.conf' line 5"},
+        {"<smtpserver>\n  <localdomains>\n    example.test\n",
+         "<localdomains> opened at line 2 is not closed, in 'sorvane.conf' line 4"},
+        {"<smtpserver>\n<recipients>\n<addresses>\na@example.test\n# end\n",
+         "<addresses> opened at line 3 is not closed, in 'sorvane.conf' line 6"},
+        {"<smtpserver>\n<permissions>\n<connect>\nallow 10.0.0.0/8\n",
+         "<connect> opened at line 3 is not closed, in 'sorvane.conf' line 5"},
+        {"<smtpserver>\n<batv>\n<exceptions>\n<recipients>\na@example.test\n",
+         "<recipients> opened at line 4 is not closed, in 'sorvane.conf' line 6"},
+        {"<smtpserver>\n<blacklists>\n<senderips>\n",
+         "<SenderIps>: <senderips> opened at line 3 is not closed, in 'sorvane.conf' line 4"},
+        {"<tls>\ncertificate \"a.pem\"\n", "<tls> opened at line 1 is not closed, in 'sorvane.conf' line 3"},
+        {"<tls>\n<policy>\n<validation>\nencryption enforced\n",
+         "<validation> opened at line 3 is not closed, in 'sorvane.conf' line 5"},
+        {"<tls>\n<tlsverificationexception>\n10.0.0.0/8\n",
+         "<tlsverificationexception> opened at line 2 is not closed, in 'sorvane.conf' line 4"},
+        {"<usersettings>\nfeature spam on\n",
+         "<usersettings> opened at line 1 is not closed, in 'sorvane.conf' line 3"},
+        {"<usersettings>\n<recipient>\naddress a@example.test\n<mailactions>\n<mailtype>\n",
+         "<Recipient>: <MailActions>: <MailType>: <mailtype> opened at line 5 is not closed, in 'sorvane.conf' "
+         "line 6"},
+        {"<logging>\n<messages>\nsmtp-connect \"x\"\n",
+         "<Messages>: <messages> opened at line 2 is not closed, in 'sorvane.conf' line 4"},
+        {"<smtpserver>\n<messages>\n",
+         "<Messages>: <messages> opened at line 2 is not closed, in 'sorvane.conf' line 3"},
+        {"<velocitor>\n<setup>\n\"a\" \"b\"\n",
+         "<setup> opened at line 2 is not closed, in 'sorvane.conf' line 4"},
+        // The closing tag of another block.
+        {"<smtpserver>\n  listenaddress 127.0.0.1:25\n</smtprelay>\n",
+         "closing tag `</smtprelay>' does not match <smtpserver> opened at line 1, in 'sorvane.conf' line 3"},
+        {"<smtpserver>\n<recipients>\ndomain example.test\n</smtpserver>\n",
+         "closing tag `</smtpserver>' does not match <recipients> opened at line 2, in 'sorvane.conf' line 4"},
+        {"<smtpserver>\n<localdomains>\nexample.test\n</smtpserver>\n",
+         "closing tag `</smtpserver>' does not match <localdomains> opened at line 2, in 'sorvane.conf' line 4"},
+        {"<smtpserver>\n<recipients>\n<domains>\nexample.test\n</recipients>\n",
+         "closing tag `</recipients>' does not match <domains> opened at line 3, in 'sorvane.conf' line 5"},
+        {"<smtpserver>\n<spf>\n<nocheck>\n10.0.0.0/8\n</spf>\n",
+         "closing tag `</spf>' does not match <nocheck> opened at line 3, in 'sorvane.conf' line 5"},
+        {"<smtpserver>\n<dnsbl>\n<blacklist>\nscore 1\n</dnsbl>\n",
+         "closing tag `</dnsbl>' does not match <blacklist> opened at line 3, in 'sorvane.conf' line 5"},
+        {"<smtpserver>\n<batv>\n<exceptions>\n<clientips>\n10.0.0.1\n</exceptions>\n",
+         "closing tag `</exceptions>' does not match <clientips> opened at line 4, in 'sorvane.conf' line 6"},
+        {"<smtpserver>\n<authentication>\nrequiretls yes\n</smtpserver>\n",
+         "closing tag `</smtpserver>' does not match <authentication> opened at line 2, in 'sorvane.conf' line 4"},
+        {"<smtpserver>\n<blacklists>\n<recipient>\naddress a@example.test\n</blacklists>\n",
+         "<Recipient>: closing tag `</blacklists>' does not match <recipient> opened at line 3, in 'sorvane.conf' "
+         "line 5"},
+        {"<smtprelay>\n<pool>\nname \"backup\"\n</smtprelay>\n",
+         "closing tag `</smtprelay>' does not match <pool> opened at line 2, in 'sorvane.conf' line 4"},
+        {"<spamengine>\n<nofilter>\nenable yes\n</spamengine>\n",
+         "closing tag `</spamengine>' does not match <nofilter> opened at line 2, in 'sorvane.conf' line 4"},
+        {"<tls>\n<policy>\ndomain example.test\n</tls>\n",
+         "closing tag `</tls>' does not match <policy> opened at line 2, in 'sorvane.conf' line 4"},
+        {"<tls>\n<tlsverificationexception>\n10.0.0.0/8\n</tls>\n",
+         "closing tag `</tls>' does not match <tlsverificationexception> opened at line 2, in 'sorvane.conf' line 4"},
+        {"<usersettings>\n<mailactions>\n<senderip>\nsource 10.0.0.0/8\nreject\n</mailactions>\n",
+         "<MailActions>: <SenderIp>: closing tag `</mailactions>' does not match <senderip> opened at line 3, in "
+         "'sorvane.conf' line 6"},
+        {"<usersettings>\n<recipient>\n<domains>\nexample.test\n</recipient>\n",
+         "<Recipient>: closing tag `</recipient>' does not match <domains> opened at line 3, in 'sorvane.conf' line 5"},
+        {"<usersettings>\n</general>\n",
+         "closing tag `</general>' does not match <usersettings> opened at line 1, in 'sorvane.conf' line 2"},
+        {"<logging>\n<sections>\nsmtp info\n</logging>\n",
+         "<Sections>: closing tag `</logging>' does not match <sections> opened at line 2, in 'sorvane.conf' line 4"},
+        {"<velocitor>\n<setup>\n\"a\" \"b\"\n</velocitor>\n",
+         "closing tag `</velocitor>' does not match <setup> opened at line 2, in 'sorvane.conf' line 4"},
+        {"<snmp>\nenable yes\n</smtpserver>\n",
+         "closing tag `</smtpserver>' does not match <snmp> opened at line 1, in 'sorvane.conf' line 3"},
+        // The next block's opening tag after a forgotten closing tag.
+        {"<smtpserver>\n<recipients>\ndomain example.test\n<localdomains>\nexample.test\n</localdomains>\n",
+         "invalid keyword `<localdomains>' inside <recipients> opened at line 2, in 'sorvane.conf' line 4"},
+        {"<smtpserver>\n<localdomains>\nexample.test\n<recipients>\n",
+         "invalid keyword `<recipients>' inside <localdomains> opened at line 2, in 'sorvane.conf' line 4"},
+        {"<smtpserver>\n<batv>\nenable yes\n<spf>\n",
+         "bad directive `<spf>' inside <batv> opened at line 2, in 'sorvane.conf' line 4"},
+        {"<tls>\n<policy>\ndomain example.test\n<policy>\n",
+         "bad directive `<policy>' inside <policy> opened at line 2, in 'sorvane.conf' line 4"},
+        {"<usersettings>\n<recipient>\naddress a@example.test\n<recipient>\n",
+         "<Recipient>: invalid keyword `<recipient>' inside <recipient> opened at line 2, in 'sorvane.conf' line 4"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.failure, rootFailure(row.text)) << row.text;
+}
+
 TEST(ConfigRoot, LoggingOverridesRegisteredNames)
 {
     Config config;
@@ -199,7 +294,6 @@ TEST(ConfigRoot, LoggingErrors)
 {
     EXPECT_NE(std::string::npos, rootFailure("<logging>\n<messages>\nsmtp-connect \"%(peer\"\n</messages>\n</logging>\n")
                                      .find("Syntax error in log message"));
-    EXPECT_NE(std::string::npos, rootFailure("<logging>\n<messages>\nsmtp-connect \"x\"\n").find("Premature EOF"));
     EXPECT_NE(std::string::npos, rootFailure("<logging>\nsyslog warning\n</logging>\n").find("SysLog: "));
 
     // A second logging section keeps what the first one set.

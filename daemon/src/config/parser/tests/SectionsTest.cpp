@@ -202,7 +202,8 @@ TEST(ConfigSections, ErrorsInAnIncludedFile)
         {"<tls>\nciphers \"x\"\n</tls>\n", "bad directive `ciphers'", 3},
         {"<tls>\n<policy>\ndomain example.com\n<validation>\nclientip x\n</validation>\n</policy>\n</tls>\n",
          "ClientIp: IP address expected", 6},
-        {"<tls>\n<tlsverificationexception>\n<x>\n</tlsverificationexception>\n</tls>\n", "invalid keyword `<x>'", 4},
+        {"<tls>\n<tlsverificationexception>\n<x>\n</tlsverificationexception>\n</tls>\n",
+         "invalid keyword `<x>' inside <tlsverificationexception> opened at line 3", 4},
         {"<smtpserver>\nmaxconnections 4294967296\n</smtpserver>\n", "MaxConnections: Number overflow", 3},
         {"<smtpserver>\n<messages>\nspf-unknown \"x\"\n</messages>\n</smtpserver>\n",
          "<Messages>: Undefined variable: spf-unknown", 4},
@@ -216,7 +217,8 @@ TEST(ConfigSections, ErrorsInAnIncludedFile)
         {"<smtpserver>\n<batv>\nkey x\n</batv>\n</smtpserver>\n", "Key: Quote expected", 4},
         {"<smtpserver>\n<batv>\n<exceptions>\nclientip x\n</exceptions>\n</batv>\n</smtpserver>\n",
          "ClientIp: IP address expected", 5},
-        {"<smtpserver>\n<spf>\n<nocheck>\n</x>\n</nocheck>\n</spf>\n</smtpserver>\n", "invalid keyword '</x>'", 5},
+        {"<smtpserver>\n<spf>\n<nocheck>\n</x>\n</nocheck>\n</spf>\n</smtpserver>\n",
+         "closing tag `</x>' does not match <nocheck> opened at line 4", 5},
         {"<smtpserver>\n<dnsbl>\nrejectscore 0\n</dnsbl>\n</smtpserver>\n", "Score: value larger than 0 (zero)", 4},
         {"<smtpserver>\n<dnsbl>\n<blacklist>\nzone -\n</blacklist>\n</dnsbl>\n</smtpserver>\n",
          "Zone: domain part expected", 5},
@@ -396,10 +398,12 @@ TEST(ConfigSections, RelayAndTlsErrors)
          "validation policy may not contain sender domain and client IPs, in 's.conf' line 6"},
         {"<tls>\n<validation>\nencryption optional\n</validation>\n</tls>\n",
          "missing sender domain or client IP in validation policy, in 's.conf' line 5"},
-        {"<tls>\n<tlsverificationexception>\n<foo>\n", "invalid keyword `<foo>', in 's.conf' line 3"},
-        {"<tls>\n<tlsverificationexception>\n10.0.0.0/8\n", "Premature EOF, in 's.conf' line 4"},
+        {"<tls>\n<tlsverificationexception>\n<foo>\n",
+         "invalid keyword `<foo>' inside <tlsverificationexception> opened at line 2, in 's.conf' line 3"},
+        {"<tls>\n<tlsverificationexception>\n10.0.0.0/8\n",
+         "<tlsverificationexception> opened at line 2 is not closed, in 's.conf' line 4"},
         {"<tls>\n<tlsverificationexception>\nx\n", "parsing of netmasks: IP address expected, in 's.conf' line 3"},
-        {"<tls>\ncertificate \"a\"\n", "keyword expected, in 's.conf' line 3"},
+        {"<tls>\ncertificate \"a\"\n", "<tls> opened at line 1 is not closed, in 's.conf' line 3"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c[1], sectionsFailure(c[0])) << c[0];
@@ -517,9 +521,9 @@ TEST(ConfigSections, SmtpServerErrors)
         {"<smtpserver>\n<recipients>\nuser a@b.c\n</recipients>\n</smtpserver>\n",
          "invalid keyword `user', in 's.conf' line 3"},
         {"<smtpserver>\n<permissions>\n</connect>\n</permissions>\n</smtpserver>\n",
-         "bad directive `</connect>', in 's.conf' line 3"},
+         "closing tag `</connect>' does not match <permissions> opened at line 2, in 's.conf' line 3"},
         {"<smtpserver>\n<permissions>\n<relay>\n</connect>\n</relay>\n</permissions>\n</smtpserver>\n",
-         "bad directive `</connect>', in 's.conf' line 4"},
+         "closing tag `</connect>' does not match <relay> opened at line 3, in 's.conf' line 4"},
         {"<smtpserver>\n<permissions>\n<relay>\nallow 10.0.0.0/33\n</relay>\n</permissions>\n</smtpserver>\n",
          "Allow: invalid netmask, in 's.conf' line 4"},
         {"<smtpserver>\n<authentication>\nsometimes 10.0.0.0/8\n</authentication>\n</smtpserver>\n",
@@ -603,8 +607,10 @@ TEST(ConfigSections, SmtpServerSenderCheckErrors)
         {"<batv>\nbouncesender " + std::string(257, 'a') + "\n</batv>\n", "BounceSender: "},
         {"<batv>\ndomain example.com sometimes\n</batv>\n", "Domain: newline expected, in 's.conf' line 3"},
         {"<batv>\nsecret \"x\"\n</batv>\n", "bad directive `secret', in 's.conf' line 3"},
-        {"<batv>\n<exceptions>\n<clientips>\n</recipients>\n", "invalid keyword `</recipients>', in 's.conf' line 5"},
-        {"<spf>\n<nocheck>\n</foo>\n</nocheck>\n</spf>\n", "invalid keyword '</foo>', in 's.conf' line 4"},
+        {"<batv>\n<exceptions>\n<clientips>\n</recipients>\n",
+         "closing tag `</recipients>' does not match <clientips> opened at line 4, in 's.conf' line 5"},
+        {"<spf>\n<nocheck>\n</foo>\n</nocheck>\n</spf>\n",
+         "closing tag `</foo>' does not match <nocheck> opened at line 3, in 's.conf' line 4"},
         {"<spf>\nhostdomain localhost\n</spf>\n", "HostDomain: "},
         {"<dnsbl>\nrejectscore 0\n</dnsbl>\n", "Score: value larger than 0 (zero), in 's.conf' line 3"},
         {"<dnsbl>\n<blacklist>\nscore 0\n</blacklist>\n</dnsbl>\n",
@@ -620,7 +626,7 @@ TEST(ConfigSections, SmtpServerSenderCheckErrors)
         else
             EXPECT_EQ(c[1], got) << c[0];
     }
-    EXPECT_EQ("Premature EOF, in 's.conf' line 6",
+    EXPECT_EQ("<recipients> opened at line 4 is not closed, in 's.conf' line 6",
               sectionsFailure(wrap + "<batv>\n<exceptions>\n<recipients>\na@b.example\n"));
 }
 
@@ -706,9 +712,11 @@ TEST(ConfigSections, UserSettingsErrors)
         {"<usersettings>\n<recipient>\nuser a@b.example\n</recipient>\n</usersettings>\n",
          "<Recipient>: invalid keyword `user', in 's.conf' line 3"},
         {"<usersettings>\nfeature ham on\n</usersettings>\n", "Feature: feature, in 's.conf' line 2"},
-        {"<usersettings>\n</usersetting>\n", "bad directive `</usersetting>', in 's.conf' line 2"},
-        {"<usersettings>\n<mailactions>\n<senderip>\n", "<MailActions>: <SenderIp>: Premature EOF, in 's.conf' line 4"},
-        {"<usersettings>\nfeature spam on\n", "keyword expected, in 's.conf' line 3"},
+        {"<usersettings>\n</usersetting>\n",
+         "closing tag `</usersetting>' does not match <usersettings> opened at line 1, in 's.conf' line 2"},
+        {"<usersettings>\n<mailactions>\n<senderip>\n",
+         "<MailActions>: <SenderIp>: <senderip> opened at line 3 is not closed, in 's.conf' line 4"},
+        {"<usersettings>\nfeature spam on\n", "<usersettings> opened at line 1 is not closed, in 's.conf' line 3"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c[1], sectionsFailure(c[0])) << c[0];
