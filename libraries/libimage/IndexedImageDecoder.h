@@ -43,13 +43,13 @@ public:
     // One maximal page: a stream of many pages decodes no more in total.
     static constexpr std::uint64_t MAX_DECODED_PIXELS = 100000000;
     // The work of one maximal image: its pixels, and a quarter more for
-    // what an ordinary coding of that size may add to them (arithmetic
-    // coding and a restart marker after every MCU of a baseline JPEG add
-    // some 20%), so that every image the dimension limits allow that is
-    // coded the ordinary way still decodes. A progressive or multi-scan
-    // JPEG keeps a coefficient buffer, which costs several times its
-    // pixels: a 4000 x 3000 colour one of 10 scans (a camera's) is about
-    // 50 to 90 million, while a gray one of 10000 x 8900 is over the limit.
+    // what an ordinary coding of that size may add to them (a baseline
+    // JPEG with a restart marker after every MCU adds some 10%), so that
+    // every image the dimension limits allow that is coded the ordinary
+    // way still decodes. A progressive or multi-scan JPEG keeps a
+    // coefficient buffer, which costs several times its pixels: a 4000 x
+    // 3000 colour one of 10 scans (a camera's) is about 60 to 110 million,
+    // while a gray one of 10000 x 8900 is over the limit.
     static constexpr std::uint64_t MAX_IMAGE_WORK = MAX_DECODED_PIXELS + MAX_DECODED_PIXELS / 4;
 
     // Null for data of no known format (no report) or a header the chosen

@@ -258,7 +258,7 @@ bool JpegDecoderImpl::decode(JpegProcessor& processor, std::uint64_t maxWork)
     const std::uint64_t blocks = coefficientBlocks();
     m_bufferWork = jpeg_has_multiple_scans(&m_cinfo) ? blocks * COEFFICIENT_BLOCK_WORK : 0;
     m_progress.reserved = imageBytes + m_bufferWork;
-    m_progress.covered = blocks * BLOCK_WORK;
+    m_progress.covered = blocks * (m_cinfo.arith_code ? ARITH_BLOCK_WORK : BLOCK_WORK);
     if (m_progress.reserved > maxWork) {
         m_progress.overLimit = true;
         TAMRIX_IMAGE_REPORT(m_handler, ERR_DECODER, TYPE_FATAL, "over the work limit");

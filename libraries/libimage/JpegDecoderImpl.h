@@ -16,18 +16,22 @@
 // scan (a scan without data still visits every block of its components),
 // resynchronise after every block (a restart interval of one with no
 // markers in the data) and keep a coefficient buffer that the output pass
-// reads back whole, so each of these is charged by what it really costs:
+// reads back whole, so each of these is charged by what it really costs.
+// The weights are CPU times measured with the system's libjpeg-turbo over
+// a 2000 x 2000 image, against the 2.5 to 3 ns a pixel of a small ordinary
+// image costs (a large one's fresh memory costs several times more, so
+// the crafted work is overcharged rather than undercharged):
 //   - the output image: one unit a pixel, reserved before decoding starts;
 //   - a coefficient buffer (progressive or multi-scan images):
-//     COEFFICIENT_BLOCK_WORK a block, also reserved; its 128 bytes are
-//     zeroed, filled by the scans and read again, with smoothing, by the
-//     output pass, some 120 times a pixel's cost in measurements;
-//   - each block a scan visits: BLOCK_WORK (Huffman) or ARITH_BLOCK_WORK,
-//     measured at 1.3 and 1.9 times a pixel's cost, of which one visit per
-//     block is covered by the pixels, as in an ordinary baseline image;
-//   - each restart: RESTART_WORK (Huffman) or ARITH_RESTART_WORK (the
-//     arithmetic decoder also clears its statistics), measured at 2.8 and
-//     8 times a pixel's cost.
+//     COEFFICIENT_BLOCK_WORK a block (about 480 ns), also reserved; its 128
+//     bytes are zeroed, filled by the scans and read again, with
+//     smoothing, by the output pass;
+//   - each block a scan visits: BLOCK_WORK (Huffman, about 8 ns) or
+//     ARITH_BLOCK_WORK (about 35 ns); one visit per block is covered by the
+//     pixels, as in an ordinary baseline image;
+//   - each restart: RESTART_WORK (Huffman, 5 to 25 ns) or
+//     ARITH_RESTART_WORK (about 77 ns: the decoder also clears its
+//     statistics).
 // The scans' work is counted by libjpeg's progress monitor, once per row
 // of blocks, and a run that would pass its limit is stopped there.
 #pragma once
@@ -50,11 +54,11 @@ class JpegDecoderImpl {
 public:
     static constexpr long MAX_JPEG_MEMORY = 256L * 1024 * 1024;
     static constexpr int MAX_JPEG_SCANS = 100;
-    static constexpr std::uint64_t COEFFICIENT_BLOCK_WORK = 128;
-    static constexpr std::uint64_t BLOCK_WORK = 2;
-    static constexpr std::uint64_t ARITH_BLOCK_WORK = 3;
-    static constexpr std::uint64_t RESTART_WORK = 4;
-    static constexpr std::uint64_t ARITH_RESTART_WORK = 10;
+    static constexpr std::uint64_t COEFFICIENT_BLOCK_WORK = 160;
+    static constexpr std::uint64_t BLOCK_WORK = 3;
+    static constexpr std::uint64_t ARITH_BLOCK_WORK = 12;
+    static constexpr std::uint64_t RESTART_WORK = 6;
+    static constexpr std::uint64_t ARITH_RESTART_WORK = 26;
 
     static bool isJpegStream(const unsigned char* data, unsigned long size);
     // Null after a report when the header cannot be read. maxMemory

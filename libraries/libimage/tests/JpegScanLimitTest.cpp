@@ -24,8 +24,8 @@ namespace {
 const double SCAN_LIMIT_CPU_SECONDS = 5.0;
 // About the largest gray progressive image whose 100 scans fit the work
 // limit: its coefficient buffer, output image and 99 scans beyond the
-// first cost some six units a pixel.
-const int LARGEST_SIDE = 4500;
+// first cost some eight units a pixel.
+const int LARGEST_SIDE = 3900;
 
 double threadCpuSeconds()
 {
