@@ -19,8 +19,8 @@
 // or the caller's lower limit. Problems go to the ImageErrorHandler;
 // nothing here throws on bad input.
 //
-// Work is counted in pixels' worth: one unit is about what decoding an
-// ordinary image costs a pixel, its walk by the caller counted in. The
+// Work is counted in pixels' worth: one unit is about what a pixel of a
+// small ordinary image costs to decode and walk (a few nanoseconds). The
 // rows a decoder hands out are work done at one unit a pixel; what a
 // decoder does beyond them, it reports as getExtraWork.
 #pragma once
@@ -66,9 +66,9 @@ public:
     // The current page's image, decoded on the first call; null when it
     // cannot be made.
     virtual IndexedImage* getImage() = 0;
-    // The work done so far beyond the rows of the images handed out
-    // (pages dropped for their work limit included); none for decoders
-    // whose work follows their rows.
+    // The work done so far beyond the rows of the images handed out (rows
+    // dropped for a work limit included); none for decoders whose work
+    // follows their rows.
     virtual std::uint64_t getExtraWork() const { return 0; }
 
 protected:

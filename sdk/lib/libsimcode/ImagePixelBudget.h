@@ -7,7 +7,7 @@
 // images (and further pages) are not decoded: they keep the facts of their
 // header and get no similarity code, and the scan goes on.
 //
-// MAIL_PIXELS is one maximal image's work, so that any image the dimension
+// MAIL_WORK is one maximal image's work, so that any image the dimension
 // limits allow, coded the ordinary way, is still coded when it comes alone,
 // and a mail of any number of images costs no more than that image does
 // alone. An image is charged the work its decoder really did: the rows its
@@ -27,13 +27,13 @@ namespace simcode {
 
 class ImagePixelBudget {
 public:
-    static constexpr std::uint64_t MAIL_PIXELS = image::IndexedImageDecoder::MAX_IMAGE_WORK;
+    static constexpr std::uint64_t MAIL_WORK = image::IndexedImageDecoder::MAX_IMAGE_WORK;
 
-    explicit ImagePixelBudget(std::uint64_t pixels = MAIL_PIXELS) : m_left(pixels) {}
+    explicit ImagePixelBudget(std::uint64_t work = MAIL_WORK) : m_left(work) {}
 
     std::uint64_t left() const { return m_left; }
     // Charges work done; more than is left spends the rest.
-    void spend(std::uint64_t pixels) { m_left = pixels < m_left ? m_left - pixels : 0; }
+    void spend(std::uint64_t work) { m_left = work < m_left ? m_left - work : 0; }
 
 private:
     std::uint64_t m_left;

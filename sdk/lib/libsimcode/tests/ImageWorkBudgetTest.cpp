@@ -85,7 +85,7 @@ TEST(ImageWorkBudgetTest, AFakeClaimingTheLargestSizeFirstLeavesTheBudgetToTheRe
         const ImageSimcodeAlgorithm first(memory, fake.data(), fake.size(), LIMITS, &budget);
         EXPECT_EQ(10000u, first.getImageWidth());
         // Its few decoded rows at most.
-        EXPECT_GT(budget.left(), ImagePixelBudget::MAIL_PIXELS - 100000);
+        EXPECT_GT(budget.left(), ImagePixelBudget::MAIL_WORK - 100000);
         const ImageSimcodeAlgorithm after(memory, image.second.data(), image.second.size(), LIMITS, &budget);
         EXPECT_EQ(alone.simcode(), after.simcode());
         EXPECT_EQ(alone.simBytes(), after.simBytes());
