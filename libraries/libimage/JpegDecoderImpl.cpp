@@ -100,7 +100,12 @@ void jpegProgressMonitor(j_common_ptr cinfo)
     if (!monitor->started)
         return;
     countScanWork(dinfo, *monitor);
-    if (monitor->reserved + excessScanWork(*monitor) <= monitor->limit)
+    // A scan is read to its end whatever its data: one that would end past
+    // the limit is not begun, or not read further.
+    JpegDecoderImpl::ProgressMonitor atScanEnd = *monitor;
+    if (dinfo->total_iMCU_rows > atScanEnd.row)
+        atScanEnd.scanWork += (dinfo->total_iMCU_rows - atScanEnd.row) * atScanEnd.rowWork;
+    if (monitor->reserved + excessScanWork(atScanEnd) <= monitor->limit)
         return;
     monitor->overLimit = true;
     TAMRIX_IMAGE_REPORT(*monitor->handler, ERR_DECODER, TYPE_FATAL, "over the work limit");

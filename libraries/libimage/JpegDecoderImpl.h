@@ -33,7 +33,9 @@
 //     ARITH_RESTART_WORK (about 77 ns: the decoder also clears its
 //     statistics).
 // The scans' work is counted by libjpeg's progress monitor, once per row
-// of blocks, and a run that would pass its limit is stopped there.
+// of blocks; libjpeg reads every scan to its end, so a run is stopped as
+// soon as its current scan would end past the limit, before any of a
+// baseline image's rows when its one scan would.
 #pragma once
 
 #include "libimage/ImageInfo.h"

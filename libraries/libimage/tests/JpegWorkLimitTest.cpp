@@ -131,14 +131,23 @@ TEST(JpegWorkLimitTest, TheCallersLimitHoldsAndTheWorkDoneIsReported)
     EXPECT_TRUE(d.overLimit);
     EXPECT_EQ(0u, d.extraWork);
 
-    // Stopped in its scans, after at most one row of blocks past the limit
-    // (250 blocks a row), none of the output reserved for it done.
+    // Stopped before the scan that would end past the limit, none of the
+    // output reserved for it done.
     const std::uint64_t limit = 20000000;
     d = decode(test::craftedJpeg(CraftedJpeg{2000, 2000, 1, true, false, 100, 0}), limit);
     EXPECT_EQ(0, d.rows);
     EXPECT_TRUE(d.overLimit);
-    EXPECT_GT(d.extraWork, limit - 4000000);
-    EXPECT_LE(d.extraWork, limit - 4000000 + 250 * JpegDecoderImpl::BLOCK_WORK);
+    EXPECT_GT(d.extraWork, limit - 4000000 - 62500 * JpegDecoderImpl::BLOCK_WORK);
+    EXPECT_LE(d.extraWork, limit - 4000000);
+
+    // A baseline image whose one scan would end past the limit decodes
+    // none of its rows: 800 x 800 colour, a restart after each of its
+    // 10,000 MCUs.
+    d = decode(test::craftedJpeg(CraftedJpeg{800, 800, 3, false, false, 1, 1}),
+               640000 + 10000 * JpegDecoderImpl::RESTART_WORK - 1);
+    EXPECT_EQ(0, d.rows);
+    EXPECT_TRUE(d.overLimit);
+    EXPECT_EQ(0u, d.extraWork);
 
     // A baseline image's one scan is covered by its pixels.
     d = decode(test::craftedJpeg(CraftedJpeg{800, 800, 3, false, false, 1, 0}), 640000);
