@@ -11,14 +11,15 @@ namespace tamrix {
 namespace image {
 
 IndexedImageDecoder* IndexedImageDecoder::getDecoder(ImageErrorHandler& handler, const unsigned char* data,
-                                                     unsigned long size, std::uint64_t maxPixels)
+                                                     unsigned long size, std::uint64_t maxWork)
 {
+    const std::uint64_t maxPixels = maxWork < MAX_DECODED_PIXELS ? maxWork : MAX_DECODED_PIXELS;
     if (GifDecoder::isGifStream(data, size))
         return GifDecoder::getDecoder(handler, data, size, maxPixels);
     if (PngDecoder::isPngStream(data, size))
         return PngDecoder::getDecoder(handler, data, size, maxPixels);
     if (JpegDecoder::isJpegStream(data, size))
-        return JpegDecoder::getDecoder(handler, data, size, JpegDecoderImpl::MAX_JPEG_MEMORY, maxPixels);
+        return JpegDecoder::getDecoder(handler, data, size, JpegDecoderImpl::MAX_JPEG_MEMORY, maxWork);
     return nullptr;
 }
 

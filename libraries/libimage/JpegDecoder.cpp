@@ -16,7 +16,7 @@ bool JpegDecoder::isJpegStream(const unsigned char* data, unsigned long size)
 }
 
 JpegDecoder* JpegDecoder::getDecoder(ImageErrorHandler& handler, const unsigned char* jpegStream,
-                                     unsigned long jpegSize, long maxMemory, std::uint64_t maxPixels)
+                                     unsigned long jpegSize, long maxMemory, std::uint64_t maxWork)
 {
     TAMRIX_ASSERT(jpegStream && jpegSize);
     if (!isJpegStream(jpegStream, jpegSize)) {
@@ -30,11 +30,15 @@ JpegDecoder* JpegDecoder::getDecoder(ImageErrorHandler& handler, const unsigned 
         return nullptr;
     // The allocation precedes the argument, so release() runs only once the
     // memory is there; the constructor's own holder frees it on failure.
-    return new JpegDecoder(handler, impl.release(), maxPixels);
+    return new JpegDecoder(handler, impl.release(), maxWork);
 }
 
-JpegDecoder::JpegDecoder(ImageErrorHandler& handler, JpegDecoderImpl* impl, std::uint64_t maxPixels)
-    : m_handler(handler), m_impl(impl), m_decoded(false), m_maxPixels(maxPixels)
+JpegDecoder::JpegDecoder(ImageErrorHandler& handler, JpegDecoderImpl* impl, std::uint64_t maxWork)
+    : m_handler(handler),
+      m_impl(impl),
+      m_decoded(false),
+      m_maxWork(maxWork < MAX_IMAGE_WORK ? maxWork : MAX_IMAGE_WORK),
+      m_extraWork(0)
 {
 }
 
@@ -67,16 +71,33 @@ IndexedImage* JpegDecoder::decodeImage()
     TAMRIX_ASSERT(m_impl.get() && !m_decoded);
     m_decoded = true;
     const ImageInfo& info = m_impl->getImageInfo();
-    if (!pageFits(m_handler, info.width, info.height, m_maxPixels))
+    if (!pageFits(m_handler, info.width, info.height, m_maxWork))
         return nullptr;
     if (info.isGrayscale) {
         JpegGrayscaleProcessor processor(m_handler);
-        m_impl->decode(processor);
-        return processor.getImage();
+        m_impl->decode(processor, m_maxWork);
+        return keepImage(processor.getImage());
     }
     JpegQuantProcessor<ColorIndexer332> processor(m_handler);
-    m_impl->decode(processor);
-    return processor.getImage();
+    m_impl->decode(processor, m_maxWork);
+    return keepImage(processor.getImage());
+}
+
+IndexedImage* JpegDecoder::keepImage(IndexedImage* image)
+{
+    const std::uint64_t work = m_impl->workDone();
+    if (!image) {
+        m_extraWork = work;
+        return nullptr;
+    }
+    // Like any failed run, one over its work limit leaves an image, but
+    // the rows it may have delivered are dropped: they are no code of it.
+    if (m_impl->overWorkLimit())
+        image->setNrCorrectScanLines(0);
+    const std::uint64_t rows =
+        static_cast<std::uint64_t>(image->getNrCorrectScanLines()) * static_cast<std::uint64_t>(image->getWidth());
+    m_extraWork = work > rows ? work - rows : 0;
+    return image;
 }
 
 } // namespace image

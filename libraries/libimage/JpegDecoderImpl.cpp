@@ -48,13 +48,67 @@ void jpegOutputMessage(j_common_ptr cinfo)
     jpegReport(cinfo, ImgErr::TYPE_WARNING);
 }
 
+// The work of one row of blocks (an iMCU row) of the current scan: a scan
+// of one component reads v_samp_factor rows of its blocks there, one block
+// to an MCU; an interleaved scan one row of MCUs.
+std::uint64_t scanRowWork(const jpeg_decompress_struct* cinfo)
+{
+    const std::uint64_t mcuRows =
+        cinfo->comps_in_scan == 1 ? static_cast<std::uint64_t>(cinfo->cur_comp_info[0]->v_samp_factor) : 1;
+    const std::uint64_t mcus = static_cast<std::uint64_t>(cinfo->MCUs_per_row) * mcuRows;
+    const std::uint64_t blocks = mcus * static_cast<std::uint64_t>(cinfo->blocks_in_MCU);
+    std::uint64_t work =
+        blocks * (cinfo->arith_code ? JpegDecoderImpl::ARITH_BLOCK_WORK : JpegDecoderImpl::BLOCK_WORK);
+    if (cinfo->restart_interval) {
+        const std::uint64_t restarts = (mcus + cinfo->restart_interval - 1) / cinfo->restart_interval;
+        work += restarts * (cinfo->arith_code ? JpegDecoderImpl::ARITH_RESTART_WORK : JpegDecoderImpl::RESTART_WORK);
+    }
+    return work;
+}
+
+// Counts the rows of blocks read since the last call: libjpeg reads one
+// row of one scan between two calls of the monitor, and a scan left for
+// the next one was read to its end (libjpeg fills a scan short of data).
+void countScanWork(const jpeg_decompress_struct* cinfo, JpegDecoderImpl::ProgressMonitor& monitor)
+{
+    if (cinfo->input_scan_number != monitor.scan) {
+        if (monitor.scan && cinfo->total_iMCU_rows > monitor.row)
+            monitor.scanWork += (cinfo->total_iMCU_rows - monitor.row) * monitor.rowWork;
+        monitor.scan = cinfo->input_scan_number;
+        monitor.row = 0;
+        monitor.rowWork = scanRowWork(cinfo);
+    }
+    if (cinfo->input_iMCU_row > monitor.row) {
+        monitor.scanWork += (cinfo->input_iMCU_row - monitor.row) * monitor.rowWork;
+        monitor.row = cinfo->input_iMCU_row;
+    }
+}
+
+std::uint64_t excessScanWork(const JpegDecoderImpl::ProgressMonitor& monitor)
+{
+    return monitor.scanWork > monitor.covered ? monitor.scanWork - monitor.covered : 0;
+}
+
 void jpegProgressMonitor(j_common_ptr cinfo)
 {
     j_decompress_ptr dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (dinfo->input_scan_number <= JpegDecoderImpl::MAX_JPEG_SCANS)
-        return;
     JpegDecoderImpl::ProgressMonitor* monitor = reinterpret_cast<JpegDecoderImpl::ProgressMonitor*>(cinfo->progress);
-    TAMRIX_IMAGE_REPORT(*monitor->handler, ERR_DECODER, TYPE_FATAL, "too many scans");
+    if (dinfo->input_scan_number > JpegDecoderImpl::MAX_JPEG_SCANS) {
+        TAMRIX_IMAGE_REPORT(*monitor->handler, ERR_DECODER, TYPE_FATAL, "too many scans");
+        std::longjmp(reinterpret_cast<JpegDecoderImpl::ErrorManager*>(cinfo->err)->jump, 1);
+    }
+    if (!monitor->started)
+        return;
+    countScanWork(dinfo, *monitor);
+    // A scan is read to its end whatever its data: one that would end past
+    // the limit is not begun, or not read further.
+    JpegDecoderImpl::ProgressMonitor atScanEnd = *monitor;
+    if (dinfo->total_iMCU_rows > atScanEnd.row)
+        atScanEnd.scanWork += (dinfo->total_iMCU_rows - atScanEnd.row) * atScanEnd.rowWork;
+    if (monitor->reserved + excessScanWork(atScanEnd) <= monitor->limit)
+        return;
+    monitor->overLimit = true;
+    TAMRIX_IMAGE_REPORT(*monitor->handler, ERR_DECODER, TYPE_FATAL, "over the work limit");
     std::longjmp(reinterpret_cast<JpegDecoderImpl::ErrorManager*>(cinfo->err)->jump, 1);
 }
 
@@ -115,7 +169,7 @@ JpegDecoderImpl* JpegDecoderImpl::getDecoder(ImageErrorHandler& handler, const u
 
 JpegDecoderImpl::JpegDecoderImpl(ImageErrorHandler& handler, const unsigned char* data, unsigned long size,
                                  long maxMemory)
-    : m_handler(handler), m_data(data), m_size(size), m_maxMemory(maxMemory), m_created(false)
+    : m_handler(handler), m_data(data), m_size(size), m_maxMemory(maxMemory), m_bufferWork(0), m_created(false)
 {
     std::memset(&m_cinfo, 0, sizeof m_cinfo);
     std::memset(&m_error, 0, sizeof m_error);
@@ -170,8 +224,30 @@ bool JpegDecoderImpl::init()
     return true;
 }
 
-bool JpegDecoderImpl::decode(JpegProcessor& processor)
+std::uint64_t JpegDecoderImpl::coefficientBlocks() const
 {
+    std::uint64_t blocks = 0;
+    for (int ci = 0; ci < m_cinfo.num_components; ++ci) {
+        const jpeg_component_info& component = m_cinfo.comp_info[ci];
+        const std::uint64_t h = static_cast<std::uint64_t>(component.h_samp_factor);
+        const std::uint64_t v = static_cast<std::uint64_t>(component.v_samp_factor);
+        blocks += (component.width_in_blocks + h - 1) / h * h * ((component.height_in_blocks + v - 1) / v * v);
+    }
+    return blocks;
+}
+
+bool JpegDecoderImpl::decode(JpegProcessor& processor, std::uint64_t maxWork)
+{
+    m_progress.limit = maxWork;
+    m_progress.reserved = 0;
+    m_progress.covered = 0;
+    m_progress.scanWork = 0;
+    m_progress.scan = 0;
+    m_progress.row = 0;
+    m_progress.rowWork = 0;
+    m_progress.started = false;
+    m_progress.overLimit = false;
+    m_bufferWork = 0;
     if (setjmp(m_error.jump))
         return false;
     // Every processor's output is one byte a pixel of the full size.
@@ -184,6 +260,16 @@ bool JpegDecoderImpl::decode(JpegProcessor& processor)
     m_cinfo.mem->max_memory_to_use = m_maxMemory - static_cast<long>(imageBytes);
     if (!processor.setDecompressParams(&m_cinfo))
         return false;
+    const std::uint64_t blocks = coefficientBlocks();
+    m_bufferWork = jpeg_has_multiple_scans(&m_cinfo) ? blocks * COEFFICIENT_BLOCK_WORK : 0;
+    m_progress.reserved = imageBytes + m_bufferWork;
+    m_progress.covered = blocks * (m_cinfo.arith_code ? ARITH_BLOCK_WORK : BLOCK_WORK);
+    if (m_progress.reserved > maxWork) {
+        m_progress.overLimit = true;
+        TAMRIX_IMAGE_REPORT(m_handler, ERR_DECODER, TYPE_FATAL, "over the work limit");
+        return false;
+    }
+    m_progress.started = true;
     jpeg_start_decompress(&m_cinfo);
     JSAMPARRAY row = processor.getFirstScanline();
     while (m_cinfo.output_scanline < m_cinfo.output_height) {
@@ -193,6 +279,18 @@ bool JpegDecoderImpl::decode(JpegProcessor& processor)
         row = processor.getNextScanline(row);
     }
     return true;
+}
+
+std::uint64_t JpegDecoderImpl::workDone() const
+{
+    if (!m_progress.started)
+        return 0;
+    // The rows read since the monitor's last call; it is not called after
+    // the last one.
+    ProgressMonitor monitor = m_progress;
+    countScanWork(&m_cinfo, monitor);
+    return m_bufferWork + excessScanWork(monitor) +
+           static_cast<std::uint64_t>(m_cinfo.output_scanline) * m_cinfo.output_width;
 }
 
 } // namespace image

@@ -22,9 +22,10 @@ namespace {
 
 // The limit of the hostile suites, for an optimised build.
 const double SCAN_LIMIT_CPU_SECONDS = 5.0;
-// The largest gray progressive image whose coefficients (two bytes a
-// pixel) and output image (one) fit the memory limit together.
-const int LARGEST_SIDE = 9000;
+// About the largest gray progressive image whose 100 scans fit the work
+// limit: its coefficient buffer, output image and 99 scans beyond the
+// first cost some eight units a pixel.
+const int LARGEST_SIDE = 3900;
 
 double threadCpuSeconds()
 {

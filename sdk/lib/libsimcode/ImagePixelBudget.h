@@ -1,15 +1,19 @@
-// The pixels that the images of one mail may decode together. Each image is
-// held to the image library's own limit, but a mail of many images that
-// each claim the largest size in a few dozen bytes of header would cost a
-// maximal decode apiece. Once the budget is spent, a mail's further images
-// (and further pages) are not decoded: they keep the facts of their header
-// and get no similarity code, and the scan goes on.
+// The decoding work that the images of one mail may do together, in the
+// image library's pixels' worth (IndexedImageDecoder). Each image is held
+// to the image library's own bounds, but a mail of many images, each a few
+// dozen bytes of header claiming the largest size or a few hundred bytes
+// of JPEG scans, would cost a maximal decode apiece. Each image's decoder
+// may do no more than is left; once the budget is spent, a mail's further
+// images (and further pages) are not decoded: they keep the facts of their
+// header and get no similarity code, and the scan goes on.
 //
-// MAIL_PIXELS is one maximal image, so that any image the dimension limits
-// allow is still coded when it comes alone, and a mail of any number of
-// images costs no more than its largest allowed image does alone. A page
-// is charged its whole area once decoded, whatever part of it the data
-// filled: the decoder's memory and, for JPEG, its work follow the area.
+// MAIL_WORK is one maximal image's work, so that any image the dimension
+// limits allow, coded the ordinary way, is still coded when it comes alone,
+// and a mail of any number of images costs no more than that image does
+// alone. An image is charged the work its decoder really did: the rows its
+// data filled, not the size its header claims (a fake header first in a
+// mail spends almost nothing), and for JPEG its scans and coefficient
+// buffer as well.
 //
 // One budget serves one scan, on that scan's thread.
 #pragma once
@@ -23,13 +27,13 @@ namespace simcode {
 
 class ImagePixelBudget {
 public:
-    static constexpr std::uint64_t MAIL_PIXELS = image::IndexedImageDecoder::MAX_DECODED_PIXELS;
+    static constexpr std::uint64_t MAIL_WORK = image::IndexedImageDecoder::MAX_IMAGE_WORK;
 
-    explicit ImagePixelBudget(std::uint64_t pixels = MAIL_PIXELS) : m_left(pixels) {}
+    explicit ImagePixelBudget(std::uint64_t work = MAIL_WORK) : m_left(work) {}
 
     std::uint64_t left() const { return m_left; }
-    // Charges a decoded page; more than is left spends the rest.
-    void spend(std::uint64_t pixels) { m_left = pixels < m_left ? m_left - pixels : 0; }
+    // Charges work done; more than is left spends the rest.
+    void spend(std::uint64_t work) { m_left = work < m_left ? m_left - work : 0; }
 
 private:
     std::uint64_t m_left;

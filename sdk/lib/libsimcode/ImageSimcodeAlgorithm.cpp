@@ -123,7 +123,7 @@ ImageSimcodeAlgorithm::ImageSimcodeAlgorithm(sdkbase::MemoryManager&, const void
 {
     m_decoder.reset(image::IndexedImageDecoder::getDecoder(
         s_emptyErrHandler, static_cast<const unsigned char*>(data), size,
-        budget ? budget->left() : image::IndexedImageDecoder::MAX_DECODED_PIXELS));
+        budget ? budget->left() : image::IndexedImageDecoder::MAX_IMAGE_WORK));
     if (!m_decoder.get())
         throw ImageDecodeException(__FILE__, __LINE__);
     const image::ImageInfo* info = m_decoder->getImageInfo();
@@ -135,6 +135,8 @@ ImageSimcodeAlgorithm::ImageSimcodeAlgorithm(sdkbase::MemoryManager&, const void
     if (limits.minWidth <= width && width <= limits.maxWidth && limits.minHeight <= height &&
         height <= limits.maxHeight)
         process();
+    if (m_budget)
+        m_budget->spend(m_decoder->getExtraWork());
 }
 
 ImageSimcodeAlgorithm::~ImageSimcodeAlgorithm() = default;
@@ -177,7 +179,8 @@ image::IndexedImage* ImageSimcodeAlgorithm::decodedPage()
 {
     image::IndexedImage* img = m_decoder->getImage();
     if (img && m_budget)
-        m_budget->spend(static_cast<std::uint64_t>(img->getWidth()) * static_cast<std::uint64_t>(img->getHeight()));
+        m_budget->spend(static_cast<std::uint64_t>(img->getWidth()) *
+                        static_cast<std::uint64_t>(std::max(img->getNrCorrectScanLines(), 0)));
     return img;
 }
 

@@ -9,10 +9,10 @@
 // limits, or whose single page cannot be decoded, gets no code (all zero)
 // and no exception. Only the rows a page's data really filled are walked
 // (a header may claim 10000 x 10000 pixels over a few bytes of data), so
-// an image costs what it holds. Limits: the decoder's pixel budget over
-// all pages, lowered to what is left of the mail's budget when one is
-// given (pages past it have no image), and at most MAX_PAGES pages walked;
-// later pages count as pages without image.
+// an image costs what it holds. Limits: the decoder's own bounds on its
+// pixels and work over all pages, lowered to what is left of the mail's
+// budget when one is given (pages past it have no image), and at most
+// MAX_PAGES pages walked; later pages count as pages without image.
 #pragma once
 
 #include "libbase/UniquePtr.h"
@@ -40,7 +40,8 @@ public:
 
     // The scan's memory manager is taken for the converters' uniform
     // calling; the image library's pixels are bounded by its own limits.
-    // The pages decoded are charged to the budget, when there is one.
+    // The work the decoder really did (the rows its pages hold, and its
+    // extra work) is charged to the budget, when there is one.
     ImageSimcodeAlgorithm(sdkbase::MemoryManager& memory, const void* data, unsigned long size,
                           const ImageDimensions& limits, ImagePixelBudget* budget = nullptr);
     ~ImageSimcodeAlgorithm();
@@ -59,7 +60,7 @@ public:
 
 private:
     void process();
-    // The decoder's current page, charged to the budget.
+    // The decoder's current page, its rows charged to the budget.
     image::IndexedImage* decodedPage();
 
     ImagePixelBudget* const m_budget;

@@ -1,9 +1,10 @@
 // The factory's table of content types: every row by its whole, lower-cased
-// text, fresh, equipped converters on every call, and one pixel budget for
-// the images of the mail a factory serves.
+// text, fresh, equipped converters on every call, and one budget of
+// decoding work for the images of the mail a factory serves.
 #include "ConverterKit.h"
 
 #include "libconverter/ConverterFactory.h"
+#include "libimage/tests/CraftedJpeg.h"
 #include "libsdkbase/QrlVariables.h"
 #include "libsimcode/tests/ImageWriters.h"
 
@@ -82,11 +83,13 @@ TEST(ConverterFactoryTest, ConvertersAreFreshAndEquipped)
     EXPECT_NO_THROW(kit.convert(*text, "Hello world, see www.example.com"));
 }
 
-TEST(ConverterFactoryTest, TheImagesOfOneFactoryShareOnePixelBudget)
+TEST(ConverterFactoryTest, TheImagesOfOneFactoryShareOneBudgetOfWorkDone)
 {
-    // 42 bytes of GIF claiming 10000 x 10000 spend a whole mail's budget:
-    // an ordinary image after it is not decoded, while the same image is
-    // coded for the next mail.
+    // 42 bytes of GIF claiming 10000 x 10000 decode a few pixels and spend
+    // no more: an ordinary image after it is coded. Two gray baseline JPEGs
+    // that really decode 10000 x 10000 and 4999 x 4998 pixels then leave
+    // less than the ordinary image's 10,000: it is not decoded again, while
+    // the same image is coded for the next mail.
     const std::string huge("GIF89a\x10\x27\x10\x27\x80\0\0\0\0\0\xFF\xFF\xFF"
                            "\x2C\0\0\0\0\x10\x27\x10\x27\0\x02\x09\x2C\0\0\0\0\0\0\0\0\0\x3B",
                            42);
@@ -95,6 +98,8 @@ TEST(ConverterFactoryTest, TheImagesOfOneFactoryShareOnePixelBudget)
         pixels[i] = static_cast<unsigned char>(i * 37 % 251);
     const simcode::test::Bytes gif = simcode::test::gifImage({simcode::test::GifFrame{100, 100, pixels, {}}});
     const std::string ordinary(gif.begin(), gif.end());
+    const std::string largest = image::test::craftedJpeg(image::test::CraftedJpeg{10000, 10000, 1, false, false, 1, 0});
+    const std::string rest = image::test::craftedJpeg(image::test::CraftedJpeg{4999, 4998, 1, false, false, 1, 0});
 
     converter_test::ConverterKit kit;
     const ConverterFactory mail(kit.extractors, kit.variables, kit.manager, false, false);
@@ -106,6 +111,12 @@ TEST(ConverterFactoryTest, TheImagesOfOneFactoryShareOnePixelBudget)
         return base::SharedPtr<const Converter>();
     };
     kit.convert(*imageConverter(mail), huge);
+    const base::UniquePtr<ConverterResult> afterFake = kit.convert(*imageConverter(mail), ordinary);
+    EXPECT_GT(converter_test::intVariable(*afterFake, sdkbase::REPORTED_SIZE), 0);
+    EXPECT_EQ(1u, afterFake->simcodes().size());
+
+    kit.convert(*imageConverter(mail), largest);
+    kit.convert(*imageConverter(mail), rest);
     const base::UniquePtr<ConverterResult> skipped = kit.convert(*imageConverter(mail), ordinary);
     EXPECT_EQ(100, converter_test::intVariable(*skipped, sdkbase::IMAGE_WIDTH));
     EXPECT_EQ(0, converter_test::intVariable(*skipped, sdkbase::REPORTED_SIZE));

@@ -4,6 +4,7 @@
 // limit, and must end within MAX_CPU_SECONDS of CPU.
 #include "libbase/tests/TempDir.h"
 #include "libbase/tests/support/ChildProcess.h"
+#include "libimage/tests/CraftedJpeg.h"
 #include "libsdkbase/MemoryManager.h"
 #include "libsimcode/ImageDecodeException.h"
 #include "libsimcode/ImageSimcodeAlgorithm.h"
@@ -156,6 +157,16 @@ Bytes jpegProgressiveOverLimit()
     return jpeg;
 }
 
+// About 1 KB of progressive gray JPEG claiming 10000 x 8900, of 100 scans
+// without data; with a restart interval of one, libjpeg resynchronises
+// after every block of every scan.
+Bytes jpegEmptyScans(bool arithmetic, int restartInterval)
+{
+    const std::string jpeg = image::test::craftedJpeg(
+        image::test::CraftedJpeg{10000, 8900, 1, true, arithmetic, 100, restartInterval});
+    return Bytes(jpeg.begin(), jpeg.end());
+}
+
 struct Hostile {
     const char* name;
     std::function<Bytes()> make;
@@ -167,6 +178,9 @@ const Hostile HOSTILE_IMAGES[] = {
     {"PngDeclaring65535x65535", pngHugeHeader},
     {"InterlacedColourPng10000x10000OfZeros", pngInterlacedZeros},
     {"ProgressiveJpegOverTheMemoryLimit", jpegProgressiveOverLimit},
+    {"ProgressiveJpegOf100EmptyScans", [] { return jpegEmptyScans(false, 0); }},
+    {"ProgressiveJpegOf100EmptyScansRestartingAfterEveryBlock", [] { return jpegEmptyScans(false, 1); }},
+    {"ArithmeticProgressiveJpegOf100EmptyScansRestartingAfterEveryBlock", [] { return jpegEmptyScans(true, 1); }},
 };
 
 std::string selfPath()
