@@ -54,6 +54,8 @@ const char* resultText(int code)
         return "recursion limit exceeded for DFA";
     case PCRE2_ERROR_DEPTHLIMIT:
         return "recursion limit exceeded";
+    case PCRE2_ERROR_RECURSELOOP:
+        return "recursion loop";
     default:
         return "unknown error";
     }
@@ -63,6 +65,16 @@ bool isResourceFailure(int code)
 {
     return code == PCRE2_ERROR_DEPTHLIMIT || code == PCRE2_ERROR_MATCHLIMIT ||
            code == PCRE2_ERROR_NOMEMORY || code == PCRE2_ERROR_HEAPLIMIT;
+}
+
+// Failures that a pattern from outside brings about on some subjects, not
+// faults of the caller: a pattern that switches itself to UTF-8 ("(*UTF)")
+// meets bytes that are not UTF-8 or an offset inside a character, and a
+// recursion that comes back to the same position without consuming.
+bool isSubjectFailure(int code)
+{
+    return (code <= PCRE2_ERROR_UTF8_ERR1 && code >= PCRE2_ERROR_UTF8_ERR21) ||
+           code == PCRE2_ERROR_BADUTFOFFSET || code == PCRE2_ERROR_RECURSELOOP;
 }
 
 [[noreturn]] void throwRegexFailed(const char* reason)
@@ -277,6 +289,8 @@ bool Regex::match(const char* buffer, size_t length, size_t offset, Matches* mat
         state.renew();
         throwRegexFailed(resultText(rc));
     }
+    if (isSubjectFailure(rc))
+        throwRegexFailed(resultText(rc));
     if (rc < 0)
         TAMRIX_FAIL("pcre_exec failed, %s", resultText(rc));
 

@@ -4,7 +4,9 @@
 // every group, captured texts, substitution with the back references \0 to
 // \9, and quoting of literal text. A bad pattern throws InvalidRegexPattern,
 // a bad substitution InvalidSubstitutionPattern; a match that exceeds its
-// backtracking or depth limit, or memory, throws RegexFailed.
+// backtracking or depth limit, or memory, or that the pattern cannot carry
+// out on this subject (a UTF-8 pattern over bytes that are not UTF-8, a
+// recursion that loops), throws RegexFailed.
 #pragma once
 
 #include "libbase/BitFlags.h"

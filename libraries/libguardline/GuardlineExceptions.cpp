@@ -18,6 +18,15 @@ GuardlineUnavailable::GuardlineUnavailable(const std::string& command, const net
     setMessage(command + ": No guardline server available at " + server.toString() + ".");
 }
 
+GuardlineUnavailable::GuardlineUnavailable(const std::string& command, const net::SocketAddress& server,
+                                           const std::string& reason, const char* file, unsigned int line)
+    : io::IoException(file, line), m_command(command)
+{
+    // The reason is a message of its own, often with its own full stop.
+    const std::string cause = !reason.empty() && reason.back() == '.' ? reason.substr(0, reason.size() - 1) : reason;
+    setMessage(command + ": No guardline server available at " + server.toString() + ": " + cause + ".");
+}
+
 GuardlineUnavailable::GuardlineUnavailable(Bare, const std::string& command, const char* file, unsigned int line)
     : io::IoException(file, line), m_command(command)
 {

@@ -27,6 +27,9 @@ public:
     // "<command>: No guardline server available at <server>."
     GuardlineUnavailable(const std::string& command, const net::SocketAddress& server, const char* file,
                          unsigned int line);
+    // "<command>: No guardline server available at <server>: <reason>."
+    GuardlineUnavailable(const std::string& command, const net::SocketAddress& server, const std::string& reason,
+                         const char* file, unsigned int line);
     ~GuardlineUnavailable() override;
 
     const std::string& command() const { return m_command; }

@@ -82,8 +82,10 @@ void ClientPool::query(RequestCode code, const Request& request, Response& respo
     base::SharedPtr<GuardlineClient> client;
     try {
         client = m_impl->m_pool.acquire();
-    } catch (const io::IoException&) {
-        throw GuardlineUnavailable("query", m_impl->m_server, __FILE__, __LINE__);
+    } catch (const io::IoException& e) {
+        // Why no connection could be had (refused, timed out, a version
+        // the server would not take) is what its reader needs to know.
+        throw GuardlineUnavailable("query", m_impl->m_server, e.message(), __FILE__, __LINE__);
     }
     // A failure from here on returns the connection unmarked: it is closed.
     client->setTimeout(m_impl->m_config.dataTimeout);

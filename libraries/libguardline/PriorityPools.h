@@ -13,11 +13,12 @@
 // address; opens nothing until the first request. Failures: a connection
 // that cannot be opened or whose version handshake fails or is refused
 // makes query(), id() and version() throw GuardlineUnavailable "query: No
-// guardline server available at <server>."; a failed exchange passes its
-// io::IoException through; an idle connection holding stray bytes gives
-// ProtocolOutOfSync; ping() never throws (a fiber's abort excepted).
-// flush() with connections handed out is an assertion failure; the pool
-// must not be destroyed while one is.
+// guardline server available at <server>: <why>." (the connection's own
+// error: refused, timed out, an incompatible protocol); a failed exchange
+// passes its io::IoException through; an idle connection holding stray
+// bytes gives ProtocolOutOfSync; ping() never throws (a fiber's abort
+// excepted). flush() with connections handed out is an assertion failure;
+// the pool must not be destroyed while one is.
 //
 // Beacon: one discovery channel, a Broadcast bound to any address and port
 // pinging one broadcast address, and the servers found through it, each

@@ -1,6 +1,8 @@
 #include "libssl/PrivateKey.h"
 
 #include "libio/IoException.h"
+#include "libssl/Certificate.h"
+#include "libssl/CertificateImpl.h"
 #include "libio/Path.h"
 #include "libio/posix/DiskFilesystem.h"
 #include "libssl/OpenSslErrorStack.h"
@@ -9,6 +11,7 @@
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/x509.h>
 
 #include <utility>
 
@@ -42,6 +45,16 @@ void PrivateKey::swap(PrivateKey& other)
 EVP_PKEY* PrivateKey::key() const
 {
     return m_impl.empty() ? nullptr : m_impl->key.get();
+}
+
+bool PrivateKey::matches(const Certificate& certificate) const
+{
+    if (m_impl.empty())
+        return false;
+    const bool matching = X509_check_private_key(certificate.impl().x509.get(), m_impl->key.get()) == 1;
+    // A mismatch is an answer here, not an error for the next caller.
+    OpenSslErrorStack::clear();
+    return matching;
 }
 
 } // namespace ssl

@@ -17,6 +17,7 @@ class Path;
 
 namespace ssl {
 
+class Certificate;
 class PrivateKeyImpl;
 
 class PrivateKey {
@@ -28,6 +29,10 @@ public:
 
     // The OpenSSL key, null for a default handle.
     EVP_PKEY* key() const;
+
+    // Whether this key is the private half of the certificate's public
+    // key, so that the two can serve together; false for a default handle.
+    bool matches(const Certificate& certificate) const;
 
 private:
     base::SharedPtr<PrivateKeyImpl> m_impl;

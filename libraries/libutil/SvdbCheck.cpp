@@ -23,9 +23,15 @@ void printServer(const net::HostPort& server, std::uint32_t priority)
                  << "\t";
 }
 
-void printOutcome(bool ok)
+void printOutcome(bool ok, const std::string& cause)
 {
-    io::g_stdout << (ok ? "OK\n" : "Failed\n") << io::output_shims::flush;
+    if (ok)
+        io::g_stdout << "OK\n";
+    else if (cause.empty())
+        io::g_stdout << "Failed\n";
+    else
+        io::g_stdout << "Failed: " << cause << "\n";
+    io::g_stdout << io::output_shims::flush;
 }
 
 } // namespace
@@ -48,7 +54,7 @@ void SvdbCheck::setSocksCredentials(const std::string& user, const std::string& 
     m_password = password;
 }
 
-bool SvdbCheck::check(const net::HostPort& server) const
+bool SvdbCheck::check(const net::HostPort& server, std::string* cause) const
 {
     net::SocketFactory* factory = &net::DefaultSocketFactory::instance();
     base::SharedPtr<net::SocksProxy> proxy;
@@ -66,6 +72,8 @@ bool SvdbCheck::check(const net::HostPort& server) const
         pool.ping();
         return true;
     } catch (...) {
+        if (cause != nullptr)
+            *cause = debug::Exception::active().message();
         return false;
     }
 }
@@ -85,8 +93,9 @@ bool SvdbCheck::walk(const Visit& visit) const
 bool SvdbCheck::checkAvailability(Results& results) const
 {
     return walk([&](const net::HostPort& server, std::uint32_t priority) {
-        const bool ok = check(server);
-        results.push_back(SvdbCheckResult(server, priority, ok));
+        std::string cause;
+        const bool ok = check(server, &cause);
+        results.push_back(SvdbCheckResult(server, priority, ok, cause));
         return ok;
     });
 }
@@ -95,8 +104,9 @@ bool SvdbCheck::check() const
 {
     return walk([&](const net::HostPort& server, std::uint32_t priority) {
         printServer(server, priority);
-        const bool ok = check(server);
-        printOutcome(ok);
+        std::string cause;
+        const bool ok = check(server, &cause);
+        printOutcome(ok, cause);
         return ok;
     });
 }
@@ -119,7 +129,7 @@ bool SvdbCheck::checkAndPrint(const Servers& servers, const svproto::SvdbClientC
     const bool all = check(servers, identity, results, proxy, user, password);
     for (const SvdbCheckResult& result : results) {
         printServer(result.server(), result.priority());
-        printOutcome(result.isOk());
+        printOutcome(result.isOk(), result.cause());
     }
     return all;
 }

@@ -5,10 +5,11 @@
 // optional user name and password. Given the servers by priority and the
 // client's identity record (keys and identification for the handshake),
 // both held by reference; produces one result per server, or printed lines
-// "<host>:<port> prio <priority>", a tab, "OK" or "Failed".
+// "<host>:<port> prio <priority>", a tab, and "OK" or "Failed: <cause>".
 //
-// A server that cannot be resolved, reached, set up or pinged is "Failed"
-// and the next one is tried. Credentials that the SOCKS5 factory refuses
+// A server that cannot be resolved, reached, set up or pinged is failed,
+// with the error that ended its try as the cause, and the next one is
+// tried. Credentials that the SOCKS5 factory refuses
 // (io::IoException) and an empty server list ("No servers have been
 // specified", static check only) are raised. Runs on the caller's thread,
 // one server after the other.
@@ -45,8 +46,8 @@ public:
     // An empty user name: the proxy without authentication.
     void setSocksCredentials(const std::string& user, const std::string& password);
 
-    // Tries one server.
-    bool check(const net::HostPort& server) const;
+    // Tries one server; when it fails and cause is given, stores why.
+    bool check(const net::HostPort& server, std::string* cause = nullptr) const;
     // Tries every server by ascending priority and in list order, appends
     // one result each; true when all answered.
     bool checkAvailability(Results& results) const;

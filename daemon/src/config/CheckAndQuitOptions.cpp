@@ -2,10 +2,13 @@
 
 #include "config/Checks.h"
 #include "config/Config.h"
+#include "libdebug/Exception.h"
 #include "libio/OutputShims.h"
 #include "libio/OutputStream.h"
 #include "libio/posix/StandardStreams.h"
 #include "libutil/Getopt.h"
+
+#include <utility>
 
 namespace tamrix {
 namespace sorvane {
@@ -28,19 +31,39 @@ CheckAndQuitOptions::CheckAndQuitOptions(util::Getopt& getopt)
 
 CheckOutcome CheckAndQuitOptions::evaluate(const Config& config) const
 {
+    // Every check that was asked for runs, in this fixed order, so that a
+    // script gets all the findings in one run and one status for them.
+    typedef bool (*Check)(const Config&);
+    const std::pair<const util::BoolOption*, Check> checks[] = {
+        {&m_svdbs, &checkSvdb},
+        {&m_relays, &checkSmtpRelay},
+        {&m_tls, &checkTls},
+        {&m_guardline, &checkGuardline},
+    };
+    bool any = false;
     bool passed = true;
-    if (m_svdbs.value())
-        passed = checkSvdb(config);
-    else if (m_relays.value())
-        passed = checkSmtpRelay(config);
-    else if (m_tls.value())
-        passed = checkTls(config);
-    else if (m_guardline.value())
-        passed = checkGuardline(config);
-    else if (m_config.value())
+    for (const auto& check : checks) {
+        if (!check.first->value())
+            continue;
+        any = true;
+        try {
+            passed = check.second(config) && passed;
+        } catch (const debug::Exception& e) {
+            // A check that cannot go on (a proxy that does not resolve,
+            // say) says why where the program's errors go, and the checks
+            // after it still run.
+            io::g_stdout << io::output_shims::flush;
+            io::g_stderr << e.what() << "\n" << io::output_shims::flush;
+            passed = false;
+        }
+    }
+    if (!any) {
+        if (!m_config.value())
+            return CheckOutcome::NO_CHECK;
+        // The configuration has been validated to come this far; with a
+        // check beside it, that check's findings say so instead.
         io::g_stdout << "The configuration is valid.\n" << io::output_shims::flush;
-    else
-        return CheckOutcome::NO_CHECK;
+    }
     return passed ? CheckOutcome::CHECK_PASSED : CheckOutcome::CHECK_FAILED;
 }
 

@@ -1,10 +1,12 @@
 // The "Checking options (program exits after output)" group of the command
 // line: --test-config, --test-svdbs, --test-relays, --test-tls and
-// --test-guardline. Given the parser to register on; evaluate() runs the
-// first check given in the order classification servers, relays, TLS,
-// guardline, configuration (which only prints "The configuration is
-// valid.") and tells whether one ran and how it found things. A failure
-// that stops a check passes through.
+// --test-guardline. Given the parser to register on; evaluate() runs every
+// check given, in the order classification servers, relays, TLS, guardline,
+// and tells whether any ran and whether everything they tested passed.
+// --test-config alone prints "The configuration is valid." (validation has
+// passed to get there); beside a check it adds nothing. A check that stops
+// with an error has it written to standard error, counts as failed, and
+// the checks after it still run.
 #pragma once
 
 #include "libutil/BoolOption.h"

@@ -9,8 +9,8 @@
 // main thread, before the daemon exists, with connections of their own.
 //
 // checkSvdb: one line per classification-database server ("<host>:<port>
-// prio <priority>", a tab, "OK" or "Failed"), directly or through the
-// configured SOCKS proxy ("Invalid port '0' for the SOCKS proxy
+// prio <priority>", a tab, "OK" or "Failed: <cause>"), directly or through
+// the configured SOCKS proxy ("Invalid port '0' for the SOCKS proxy
 // specified." for a proxy without port).
 // checkSmtpRelay: for every relay of every pool (pools by name, priorities
 // ascending, servers in list order) the same line form, "OK" when the relay
@@ -20,8 +20,10 @@
 // server not ready"); every relay is tried. "No smtp servers defined."
 // without any.
 // checkTls: "Certificate: <path>", "Private Key: <path>" (when given) and
-// "OK" when a TLS context loads them, "Failed" when it does not; "No
-// certificate file." without a certificate (nothing tested, so passed).
+// "OK" when a TLS context loads them, "Failed: <cause>" when it does not
+// (the file that cannot be read, or the key that does not match the
+// certificate); "No certificate file." without a certificate (nothing
+// tested, so passed).
 // checkGuardline: "Guardline is disabled." while guardline is off, else
 // "OK" when checkGuardlineServer passed, or the text of the debug::Exception
 // that ended it (the guardline failures are printed, not raised).

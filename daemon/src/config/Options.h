@@ -7,14 +7,15 @@
 // anything is read; otherwise the configuration file named is read into the
 // configuration, every other group applies its options over it, the result
 // is validated and completed (against the running configuration on a
-// reconfiguration), and a checking option runs its check.
+// reconfiguration), and the checking options given run their checks.
 //
 // evaluate() returns true when the daemon is to run and false when an
 // informational or checking option was handled; checkFailed() then tells
-// whether the check found a failure. Nothing is caught:
-// command-line errors are util::IllegalCommandline, the file's errors carry
-// file and line, validation failures name the file (", in '<file>'") when
-// one was read, and loading and check failures pass through;
+// whether any check found a failure. Nothing is caught but a check that
+// cannot start, which is reported and counted as failed (the checks after
+// it still run): command-line errors are util::IllegalCommandline, the
+// file's errors carry file and line, validation failures name the file
+// (", in '<file>'") when one was read, and loading failures pass through;
 // the caller discards the configuration then. One parse and one
 // evaluation per option set, on the main thread.
 #pragma once
@@ -48,7 +49,7 @@ public:
     void parse(int argc, const char* const* argv);
     // previous: the configuration the process started with, or null.
     bool evaluate(Config& config, const Config* previous);
-    // After evaluate(): a checking option ran and something it tested
+    // After evaluate(): checking options ran and something they tested
     // failed.
     bool checkFailed() const { return m_checkOutcome == CheckOutcome::CHECK_FAILED; }
 

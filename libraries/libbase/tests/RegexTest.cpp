@@ -289,6 +289,31 @@ TEST(RegexTest, CatastrophicBacktrackingIsStopped)
     EXPECT_TRUE(Regex("(a)(b)").match("xab"));
 }
 
+// A pattern may switch itself to UTF-8 or recurse without consuming: what
+// it then meets in a subject is a failed match, not a fault of the caller.
+TEST(RegexTest, WhatAPatternCannotDoOnASubjectIsAFailedMatch)
+{
+    const std::string bytes = "ab\xff\xfe cd";
+    const std::string utf8 = "a\xc3\xa9 cd";
+    const struct {
+        const char* pattern;
+        const std::string& subject;
+        size_t offset;
+        const char* message;
+    } cases[] = {
+        {"(*UTF)c", bytes, 0, "Cannot apply regex: invalid UTF-8 byte sequence"},
+        {"(*UTF)c", utf8, 2, "Cannot apply regex: bad UTF-8 byte offset"},
+        {"a|(?R)b", utf8, 1, "Cannot apply regex: recursion loop"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const Regex regex(c.pattern);
+        EXPECT_EQ(c.message, messageOf([&] { regex.match(c.subject.data(), c.subject.size(), c.offset, nullptr); }));
+        EXPECT_THROW(regex.match(c.subject.data(), c.subject.size(), c.offset, nullptr), base::RegexFailed);
+    }
+    EXPECT_TRUE(Regex("(*UTF)c").match(utf8));
+}
+
 TEST(RegexTest, CopiesMatchConcurrently)
 {
     Regex shared("(\\d+)-(\\d+)");

@@ -28,6 +28,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tamrix {
@@ -71,9 +72,9 @@ protected:
         config.dataTimeout = 10.0;
     }
 
-    static std::string unavailable(const net::SocketAddress& server)
+    static std::string unavailable(const net::SocketAddress& server, const std::string& reason)
     {
-        return "query: No guardline server available at " + server.toString() + ".";
+        return "query: No guardline server available at " + server.toString() + ": " + reason + ".";
     }
 
     GuardlineClientPoolConfig config;
@@ -131,16 +132,22 @@ TEST_F(ClientPoolTest, RefusedVersionAndNothingListening)
     FakeGuardlineServer server(R"({"answers": {"80": {"code": 3}}})");
     REQUIRE_STARTED(server);
     const net::SocketAddress nowhere(net::IpAddress::LOCALHOST, test::closedPort());
-    for (const net::SocketAddress& address : {server.address(), nowhere}) {
+    // The failure says why no connection could be had.
+    const std::pair<net::SocketAddress, std::string> cases[] = {
+        {server.address(), "Server at " + server.address().toString() + " uses an incompatible protocol"},
+        {nowhere, "connect: Connection refused"},
+    };
+    for (const auto& c : cases) {
+        const net::SocketAddress& address = c.first;
         SCOPED_TRACE(address.toString());
         ClientPool pool(net::DefaultSocketFactory::instance(), config, address);
         EXPECT_EQ(failureOf<GuardlineUnavailable>([&] {
                       Response response;
                       pool.query(REQUEST_PING, PingRequest(), response);
                   }),
-                  unavailable(address));
-        EXPECT_EQ(failureOf<GuardlineUnavailable>([&] { pool.id(); }), unavailable(address));
-        EXPECT_EQ(failureOf<GuardlineUnavailable>([&] { pool.version(); }), unavailable(address));
+                  unavailable(address, c.second));
+        EXPECT_EQ(failureOf<GuardlineUnavailable>([&] { pool.id(); }), unavailable(address, c.second));
+        EXPECT_EQ(failureOf<GuardlineUnavailable>([&] { pool.version(); }), unavailable(address, c.second));
         bool alive = true;
         EXPECT_NO_THROW(alive = pool.ping());
         EXPECT_FALSE(alive);

@@ -1,3 +1,4 @@
+#include "libssl/Certificate.h"
 #include "libssl/CertificateStore.h"
 #include "libssl/PrivateKey.h"
 #include "libssl/SecureSocketManager.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <openssl/bio.h>
+#include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 
@@ -81,6 +83,13 @@ TEST_F(SecureSocketManagerTest, CertificateAndKeyFiles)
     } catch (const TlsError& e) {
         EXPECT_NE(std::string::npos, e.message().find("key values mismatch")) << e.message();
     }
+    // The same answer without a context, and without leaving an error
+    // behind for the next call.
+    const Certificate certificate{io::Path(file("server.pem"))};
+    EXPECT_TRUE(PrivateKey{io::Path(file("key.pem"))}.matches(certificate));
+    EXPECT_FALSE(PrivateKey{io::Path(file("other-key.pem"))}.matches(certificate));
+    EXPECT_EQ(0u, ERR_peek_error());
+    EXPECT_FALSE(PrivateKey().matches(certificate));
 
     SecureSocketConfig missingKey = serverConfig(VERIFY_NONE);
     missingKey.privateKey = io::Path(file("nowhere.pem"));

@@ -39,10 +39,12 @@ namespace {
 
 const char* const MICROSOCKS = "/usr/bin/microsocks";
 
-std::string line(std::uint16_t port, std::uint32_t priority, bool ok)
+// What a refused connection is reported with.
+const std::string REFUSED = "Failed: Svdb server query failed: No server available: connect: Connection refused";
+
+std::string line(std::uint16_t port, std::uint32_t priority, const std::string& result)
 {
-    return "127.0.0.1:" + std::to_string(port) + " prio " + std::to_string(priority) + "\t" +
-           (ok ? "OK\n" : "Failed\n");
+    return "127.0.0.1:" + std::to_string(port) + " prio " + std::to_string(priority) + "\t" + result + "\n";
 }
 
 // Runs the call with standard output going to the file; returns what it
@@ -143,7 +145,7 @@ TEST_F(SvdbCheckTest, OneServerDownOneUp)
         all = SvdbCheck::checkAndPrint(map, identity, SvdbCheck::NO_PROXY, "", "");
     });
     EXPECT_FALSE(all);
-    EXPECT_EQ(printed, line(down.port(), 0, false) + line(up.port(), 1, true));
+    EXPECT_EQ(printed, line(down.port(), 0, REFUSED) + line(up.port(), 1, "OK"));
     EXPECT_EQ(up.lines("WATCH "), std::vector<std::string>{"WATCH 0"}) << "nothing printed before the last try";
 
     SvdbCheck::Results results;
@@ -152,13 +154,15 @@ TEST_F(SvdbCheckTest, OneServerDownOneUp)
     EXPECT_EQ(results.front().server().port(), down.port());
     EXPECT_EQ(results.front().priority(), 0u);
     EXPECT_FALSE(results.front().isOk());
+    EXPECT_EQ("Failed: " + results.front().cause(), REFUSED);
     EXPECT_EQ(results.back().priority(), 1u);
     EXPECT_TRUE(results.back().isOk());
+    EXPECT_EQ(results.back().cause(), "");
 
     // The printing member prints as it goes, in the same form.
     SvdbCheck check(map, identity);
     EXPECT_EQ(captured(dir.path("out2"), [&] { EXPECT_FALSE(check.check()); }),
-              line(down.port(), 0, false) + line(up.port(), 1, true));
+              line(down.port(), 0, REFUSED) + line(up.port(), 1, "OK"));
     EXPECT_TRUE(check.check(net::HostPort("127.0.0.1", up.port())));
 }
 

@@ -41,10 +41,11 @@ void LinkExtractorSet::search(const void* data, unsigned long size, LinkSet& lin
     for (const auto& extractor : m_extractors) {
         try {
             extractor->search(data, size, links);
-        } catch (const debug::Exception&) {
+        } catch (const base::RegexFailed&) {
             // A text that trips a regex's match limit, or a downloaded
-            // pattern that fails in a way its build did not find, costs
-            // this extractor the rest of the buffer, nothing more.
+            // pattern that cannot be carried out on this text, costs this
+            // extractor the rest of the buffer, nothing more. Anything
+            // else is a fault of the program and is not hidden here.
         }
     }
 }

@@ -13,10 +13,12 @@
 // following ones are still built. A pattern left out because a transform's
 // replacement names a group its regex lacks or holds an invalid escape is
 // also listed in refusedPatterns(), for the owner to log once per set.
-// search never fails: an extractor that fails (its match reaches a regex
-// library limit, say) ends its search of that buffer, keeping the links it
-// found, and the later extractors still run, so neither a crafted text nor
-// a bad downloaded pattern can cost the part its links or end the scan.
+// search does not fail on any text: an extractor whose match fails
+// (base::RegexFailed: it reaches a regex library limit, or a downloaded
+// pattern cannot be carried out on the text) ends its search of that
+// buffer, keeping the links it found, and the later extractors still run,
+// so neither a crafted text nor a bad downloaded pattern can cost the part
+// its links or end the scan. A failed assertion passes through.
 #pragma once
 
 #include "libbase/SharedPtr.h"
@@ -64,8 +66,8 @@ public:
     // bytes each.
     static constexpr std::size_t MAX_REFUSED_TEXT = 200;
 
-    // Every extractor over the same buffer and set, in list order; never
-    // throws but for memory.
+    // Every extractor over the same buffer and set, in list order; throws
+    // only for memory and for a fault of the program.
     void search(const void* data, unsigned long size, LinkSet& links) const;
 
     // One line for each downloaded pattern refused for a bad replacement:

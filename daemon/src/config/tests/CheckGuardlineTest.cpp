@@ -101,7 +101,8 @@ TEST(CheckGuardline, ConfiguredServers)
     EXPECT_FALSE(guardlinePasses(enabled));
     settings.servers.erase(2);
     const std::string where = "127.0.0.1:" + std::to_string(closed);
-    EXPECT_EQ("Failed to connect to " + where + ": query: No guardline server available at " + where + ".\n",
+    EXPECT_EQ("Failed to connect to " + where + ": query: No guardline server available at " + where +
+                  ": connect: Connection refused.\n",
               guardlineCheckOf(settings));
 }
 

@@ -40,6 +40,9 @@ namespace {
 // characters), so nothing is asked of any name server.
 const std::string UNRESOLVABLE = std::string(70, 'x') + ".example";
 
+// What a classification-database server that refuses connections gets.
+const std::string REFUSED = "Failed: Svdb server query failed: No server available: connect: Connection refused";
+
 class Relay {
 public:
     explicit Relay(const std::string& mode) : m_peer("sorvane-relay")
@@ -202,37 +205,65 @@ TEST(CheckTls, CertificateAndKeyFiles)
     // A directory opens but cannot be read: unreadable whoever runs the test.
     const std::string unreadable = pki.hashedDirectory();
     const std::vector<std::string> common{"--test-tls", "-w", "/w", "-e", "h:1"};
+    const std::string keyUnreadable = "Failed: cannot read the private key: ";
     struct Case {
         std::vector<std::string> files;
-        std::string printed;
+        // The lines before the result, and the result line: whole, or its
+        // beginning where the rest is the TLS library's own text.
+        std::string named;
+        std::string result;
+        bool whole;
         bool failed;
     };
     const Case cases[] = {
         {{"-C", pki.serverCertificate(), "-K", pki.serverKey()},
-         certificate + "Private Key: " + pki.serverKey() + "\nOK\n",
+         certificate + "Private Key: " + pki.serverKey() + "\n",
+         "OK",
+         true,
          false},
-        {{"-C", pki.serverCertificate()}, certificate + "OK\n", false},
+        {{"-C", pki.serverCertificate()}, certificate, "OK", true, false},
         {{"-C", pki.serverCertificate(), "-K", pki.foreignKey()},
-         certificate + "Private Key: " + pki.foreignKey() + "\nFailed\n",
+         certificate + "Private Key: " + pki.foreignKey() + "\n",
+         "Failed: the private key does not match the certificate",
+         true,
          true},
         {{"-C", pki.serverCertificate(), "-K", randomKey},
-         certificate + "Private Key: " + randomKey + "\nFailed\n",
+         certificate + "Private Key: " + randomKey + "\n",
+         keyUnreadable,
+         false,
          true},
         {{"-C", pki.serverCertificate(), "-K", unreadable},
-         certificate + "Private Key: " + unreadable + "\nFailed\n",
+         certificate + "Private Key: " + unreadable + "\n",
+         keyUnreadable,
+         false,
          true},
-        {{"-C", pki.path("missing.pem")}, "Certificate: " + pki.path("missing.pem") + "\nFailed\n", true},
+        {{"-C", pki.path("missing.pem")},
+         "Certificate: " + pki.path("missing.pem") + "\n",
+         "Failed: cannot read the certificate: invalid path to certificate `" + pki.path("missing.pem") + "'",
+         true,
+         true},
         {{"-C", randomKey, "-K", pki.serverKey()},
-         "Certificate: " + randomKey + "\nPrivate Key: " + pki.serverKey() + "\nFailed\n",
+         "Certificate: " + randomKey + "\nPrivate Key: " + pki.serverKey() + "\n",
+         "Failed: cannot read the certificate: ",
+         false,
          true},
-        {{"-K", pki.serverKey()}, "No certificate file.\n", false},
+        {{"-K", pki.serverKey()}, "", "No certificate file.", true, false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.named + c.result);
         std::vector<std::string> args = common;
         args.insert(args.end(), c.files.begin(), c.files.end());
         const Outcome outcome = outcomeOf(args);
-        EXPECT_EQ(c.printed, outcome.printed);
-        EXPECT_EQ(c.failed, outcome.failed) << c.printed;
+        ASSERT_EQ(c.named, outcome.printed.substr(0, c.named.size()));
+        const std::string result = outcome.printed.substr(c.named.size());
+        if (c.whole) {
+            EXPECT_EQ(c.result + "\n", result);
+        } else {
+            EXPECT_EQ(c.result, result.substr(0, c.result.size()));
+            EXPECT_GT(result.size(), c.result.size() + 1) << "the cause is named";
+            EXPECT_EQ(result.size() - 1, result.find('\n')) << "on one line";
+        }
+        EXPECT_EQ(c.failed, outcome.failed);
     }
 }
 
@@ -251,8 +282,8 @@ TEST(CheckSvdb, OneLinePerServer)
     config.sdk.addSvdb(net::HostPort("127.0.0.1", up.port()), 1);
     config.sdk.addSvdb(net::HostPort("127.0.0.1", down.port()), 0);
     bool passed = true;
-    EXPECT_EQ("127.0.0.1:" + std::to_string(down.port()) + " prio 0\tFailed\n127.0.0.1:" + std::to_string(up.port()) +
-                  " prio 1\tOK\n",
+    EXPECT_EQ("127.0.0.1:" + std::to_string(down.port()) + " prio 0\t" + REFUSED + "\n127.0.0.1:" +
+                  std::to_string(up.port()) + " prio 1\tOK\n",
               printed([&] { passed = checks::checkSvdb(config); }));
     EXPECT_FALSE(passed);
 }
@@ -267,7 +298,7 @@ TEST(CheckSvdb, TheOptionEndsTheRunAndReportsAFailedServer)
     const std::string text =
         run({"--test-svdbs", "-w", "/w", "-e", "127.0.0.1:" + std::to_string(down.port())}, &runs, &failed);
     EXPECT_FALSE(runs);
-    EXPECT_EQ("127.0.0.1:" + std::to_string(down.port()) + " prio 0\tFailed\n", text);
+    EXPECT_EQ("127.0.0.1:" + std::to_string(down.port()) + " prio 0\t" + REFUSED + "\n", text);
     EXPECT_TRUE(failed);
 
     // A proxy without a port is refused before any server is tried.
@@ -303,7 +334,9 @@ TEST(CheckSvdb, TheKeyFilesOfTheConfigurationOpenTheSession)
 
     const std::string keyless = keys.dir().write("keyless.conf", section + "</spamengine>\n");
     const Outcome refused = outcomeOf({"--test-svdbs", "-w", "/w", "-c", keyless});
-    EXPECT_EQ(address + " prio 0\tFailed\n", refused.printed);
+    // Without keys the session cannot be set up, and the line says so.
+    EXPECT_EQ(address + " prio 0\tFailed: Svdb server query failed: No server available: Invalid RSA key data\n",
+              refused.printed);
     EXPECT_TRUE(refused.failed);
     EXPECT_EQ(1u, server.lines("CONNECT ").size());
 

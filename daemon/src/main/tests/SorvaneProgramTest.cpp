@@ -170,28 +170,109 @@ TEST_F(ProgramTest, TestConfigNamesTheNestedBlockLeftOpen)
                           "' line 4\n");
 }
 
+// A port on 127.0.0.1 that refuses connections: bound but not listening,
+// so that nobody else can take it meanwhile.
+class RefusingPort {
+public:
+    RefusingPort() : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_address = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    }
+    ~RefusingPort()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    // Empty when no port could be had.
+    const std::string& address() const { return m_address; }
+
+private:
+    int m_fd;
+    std::string m_address;
+};
+
+const std::string SVDB_REFUSED = " prio 0\tFailed: Svdb server query failed: No server available: connect: "
+                                 "Connection refused\n";
+
 // A script that runs a check relies on the exit status: a server the check
 // found failing makes it 1, with the server's whole line on the output.
 TEST_F(ProgramTest, CheckThatFindsAFailureExitsOne)
 {
-    // Bound but not listening: connections are refused, and nobody else
-    // can take the port meanwhile.
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(0, ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address));
-    ASSERT_EQ(0, ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length));
-    const std::string refusing = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const RefusingPort refusing;
+    ASSERT_FALSE(refusing.address().empty());
+    std::string output;
+    EXPECT_EQ(runProgram({"--test-svdbs", "-c", configFile, "-w", directory, "-e", refusing.address()}, output), 1);
+    EXPECT_EQ(output, refusing.address() + SVDB_REFUSED);
+    EXPECT_EQ(runProgram({"--test-config", "-c", configFile, "-w", directory, "-e", refusing.address()}, output), 0);
+    EXPECT_EQ(output, "The configuration is valid.\n");
+}
+
+// Every check given runs, in one fixed order whatever the order on the
+// command line, each failure named on its line; the status is 1 when any
+// failed. A check that cannot even start says why and the others still run.
+TEST_F(ProgramTest, EveryCheckGivenRunsAndNamesWhyItFailed)
+{
+    const RefusingPort svdb;
+    const RefusingPort relay;
+    const RefusingPort guardline;
+    ASSERT_FALSE(svdb.address().empty() || relay.address().empty() || guardline.address().empty());
+    const std::string certificate = directory + "/server.pem";
+    const std::string key = directory + "/server.key";
+    const std::string foreign = directory + "/foreign.key";
+    for (const std::vector<std::string>& step :
+         {std::vector<std::string>{"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                                   "ec_paramgen_curve:P-256", "-nodes", "-keyout", key, "-out", certificate,
+                                   "-subj", "/CN=mx.test", "-days", "2"},
+          std::vector<std::string>{"openssl", "genpkey", "-algorithm", "EC", "-pkeyopt",
+                                   "ec_paramgen_curve:P-256", "-out", foreign}}) {
+        tamrix::test::ChildProcess openssl(step);
+        if (openssl.finish(60.0) != 0)
+            GTEST_SKIP() << "openssl failed: " << openssl.output();
+    }
+    writeFile(configFile, "<guardline>\n  server " + guardline.address() + "\n  enable yes\n</guardline>\n");
+    const std::vector<std::string> files{"-c", configFile, "-w", directory, "-e", svdb.address(), "-o",
+                                         relay.address(), "-C", certificate};
+    auto with = [&](std::vector<std::string> checks, const std::vector<std::string>& more) {
+        checks.insert(checks.end(), files.begin(), files.end());
+        checks.insert(checks.end(), more.begin(), more.end());
+        return checks;
+    };
 
     std::string output;
-    EXPECT_EQ(runProgram({"--test-svdbs", "-c", configFile, "-w", directory, "-e", refusing}, output), 1);
-    EXPECT_EQ(output, refusing + " prio 0\tFailed\n");
-    EXPECT_EQ(runProgram({"--test-config", "-c", configFile, "-w", directory, "-e", refusing}, output), 0);
-    EXPECT_EQ(output, "The configuration is valid.\n");
-    ::close(fd);
+    EXPECT_EQ(runProgram(with({"--test-relays", "--test-svdbs"}, {}), output), 1);
+    EXPECT_EQ(output, svdb.address() + SVDB_REFUSED + relay.address() +
+                          " prio 0\tFailed: connect: Connection refused\n");
+
+    EXPECT_EQ(runProgram(with({"--test-guardline", "--test-tls", "--test-config"}, {"-K", foreign}), output), 1);
+    EXPECT_EQ(output, "Certificate: " + certificate + "\nPrivate Key: " + foreign +
+                          "\nFailed: the private key does not match the certificate\nFailed to connect to " +
+                          guardline.address() + ": query: No guardline server available at " +
+                          guardline.address() + ": connect: Connection refused.\n");
+
+    // All passing: status 0, and the configuration's line is left to
+    // --test-config alone.
+    EXPECT_EQ(runProgram(with({"--test-tls", "--test-config"}, {"-K", key}), output), 0);
+    EXPECT_EQ(output, "Certificate: " + certificate + "\nPrivate Key: " + key + "\nOK\n");
+
+    // A proxy that does not resolve stops the classification check before
+    // any server; the TLS check after it still runs.
+    const std::string unresolvable = std::string(70, 'x') + ".example";
+    EXPECT_EQ(runProgram(with({"--test-tls", "--test-svdbs"}, {"-K", key, "--socks", unresolvable + ":1080"}),
+                         output),
+              1);
+    const std::string tlsLines = "Certificate: " + certificate + "\nPrivate Key: " + key + "\nOK\n";
+    ASSERT_GT(output.size(), tlsLines.size()) << output;
+    EXPECT_EQ(output.substr(output.size() - tlsLines.size()), tlsLines);
+    EXPECT_EQ(output.find('\n'), output.size() - tlsLines.size() - 1) << "one line for the proxy: " << output;
 }
 
 // What the configuration lacks is mended in the file: the error names it,

@@ -1,10 +1,12 @@
 // The extractor set: its order, the built-in web-link and e-mail
 // extractors, downloaded patterns (good, skipped and broken), the revision
 // it was built from, a downloaded pattern tripping the regex library's
-// limits, and patterns refused for a bad replacement.
+// limits or one it cannot carry out on the text, a failed assertion that
+// must not be passed over, and patterns refused for a bad replacement.
 #include "LinksTestSupport.h"
 
 #include "libbase/Regex.h"
+#include "libdebug/Assert.h"
 #include "liblinks/LinkExtractorSet.h"
 #include "liblinks/LinkInLinkExtractor.h"
 #include "liblinks/LinkStore.h"
@@ -154,6 +156,57 @@ TEST(LinkExtractorSetTest, ARegexFailureCostsOnlyThatExtractorsSearch)
     EXPECT_THROW(set.extractors()[5]->search(text.data(), text.size(), direct), base::RegexFailed);
 
     EXPECT_EQ((Links{{WEB, "#tag"}, {WEB, "a.example.org"}}), setSearched(set, text));
+}
+
+// Downloaded patterns that the regex library cannot carry out on some
+// texts, whatever the limits: one that switches to UTF-8 meets bytes that
+// are not, one recurses without consuming. Each costs only its own search.
+TEST(LinkExtractorSetTest, APatternThatCannotBeCarriedOutCostsOnlyItsSearch)
+{
+    const sdkbase::DynamicVariableContainer variables;
+    const std::string text = "a.example.org \xff\xfe x #TAG";
+    const LinkExtractorSet set(storeOf(1, {pattern(0, "x", "(*UTF)x"), pattern(0, "x", "y|(?R)z"),
+                                           pattern(0, "#", "#[A-Z]+")}),
+                               variables);
+    ASSERT_EQ(8u, set.extractors().size());
+    for (const std::size_t failing : {5u, 6u}) {
+        LinkSet direct;
+        EXPECT_THROW(set.extractors()[failing]->search(text.data(), text.size(), direct), base::RegexFailed);
+    }
+    EXPECT_EQ((Links{{WEB, "#tag"}, {WEB, "a.example.org"}}), setSearched(set, text));
+}
+
+namespace {
+
+// Stands for a fault of the program inside an extractor.
+class BrokenExtractor : public LinkExtractor {
+public:
+    explicit BrokenExtractor(const sdkbase::DynamicVariableContainer& variables)
+        : LinkExtractor(svproto::URI_TYPE_WEB, variables)
+    {
+    }
+    void search(const void*, unsigned long, LinkSet&) const override
+    {
+        debug::fail(__FILE__, __LINE__, "Assertion '%s' failed", "extractor invariant");
+    }
+};
+
+} // namespace
+
+// A failed assertion is a fault to be found, not a text to pass over: the
+// search ends with it instead of going on without the extractor's links.
+TEST(LinkExtractorSetTest, AFailedAssertionInAnExtractorPassesThrough)
+{
+    const sdkbase::DynamicVariableContainer variables;
+    LinkExtractorSet set(LinkStore(), variables);
+    // The set takes no extractor from outside; the test puts one into its
+    // list (the list itself is not const) in front of the built-in ones.
+    auto& extractors = const_cast<std::vector<base::SharedPtr<LinkExtractor>>&>(set.extractors());
+    extractors.insert(extractors.begin(), base::make_shared<BrokenExtractor>(variables));
+    const std::string text = "see a.example.org";
+    LinkSet links;
+    EXPECT_THROW(set.search(text.data(), text.size(), links), debug::AssertionFailed);
+    EXPECT_TRUE(links.empty());
 }
 
 TEST(LinkExtractorSetTest, APatternWithABadReplacementIsRefusedWhenBuilt)
