@@ -13,7 +13,8 @@ namespace image {
 IndexedImageDecoder* IndexedImageDecoder::getDecoder(ImageErrorHandler& handler, const unsigned char* data,
                                                      unsigned long size, std::uint64_t maxWork)
 {
-    const std::uint64_t maxPixels = maxWork < MAX_DECODED_PIXELS ? maxWork : MAX_DECODED_PIXELS;
+    const std::uint64_t paid = maxWork / PIXEL_WORK;
+    const std::uint64_t maxPixels = paid < MAX_DECODED_PIXELS ? paid : MAX_DECODED_PIXELS;
     if (GifDecoder::isGifStream(data, size))
         return GifDecoder::getDecoder(handler, data, size, maxPixels);
     if (PngDecoder::isPngStream(data, size))

@@ -19,10 +19,10 @@
 // or the caller's lower limit. Problems go to the ImageErrorHandler;
 // nothing here throws on bad input.
 //
-// Work is counted in pixels' worth: one unit is about what a pixel of a
-// small ordinary image costs to decode and walk (a few nanoseconds). The
-// rows a decoder hands out are work done at one unit a pixel; what a
-// decoder does beyond them, it reports as getExtraWork.
+// Work is counted in units of about 3 ns of CPU in the default build, what
+// libjpeg takes for a pixel of a small ordinary image. The rows a decoder
+// hands out are work done at PIXEL_WORK a pixel; what a decoder does
+// beyond them, it reports as getExtraWork.
 #pragma once
 
 #include "libbase/Virtual.h"
@@ -42,19 +42,28 @@ public:
 
     // One maximal page: a stream of many pages decodes no more in total.
     static constexpr std::uint64_t MAX_DECODED_PIXELS = 100000000;
-    // The work of one maximal image: its pixels, and a quarter more for
-    // what an ordinary coding of that size may add to them (a baseline
-    // JPEG with a restart marker after every MCU adds some 10%), so that
-    // every image the dimension limits allow that is coded the ordinary
-    // way still decodes. A progressive or multi-scan JPEG keeps a
-    // coefficient buffer, which costs several times its pixels: a 4000 x
-    // 3000 colour one of 10 scans (a camera's) is about 60 to 110 million,
-    // while a gray one of 10000 x 8900 is over the limit.
-    static constexpr std::uint64_t MAX_IMAGE_WORK = MAX_DECODED_PIXELS + MAX_DECODED_PIXELS / 4;
+    // The work of one pixel handed out: decoding it, and walking it into
+    // the similarity code, whose trigram count costs about as much as the
+    // costliest decoder's share. Measured over images of alternating
+    // pixels (every group of pixels is counted), the costliest kind: about
+    // 16 ns a pixel for a 1-bit PNG, 18 to 20 ns for a GIF, decoding
+    // included.
+    static constexpr std::uint64_t PIXEL_WORK = 6;
+    // The work one image may cost, and one mail's images together (the
+    // scan's budget): a bound in time, some 0.4 s of CPU in the default
+    // build, so that a mail of a few kilobytes cannot hold a scanning thread
+    // for longer than about half a second, whatever its images claim. It
+    // holds the photographs mail carries: a 4000 x 3000 colour progressive
+    // JPEG of 10 scans (a camera's or a web tool's, about 113 million with
+    // its coefficient buffer) and any ordinary image of up to 20 million
+    // pixels. A larger image, allowed by the dimension limits, keeps the
+    // facts of its header but gets no code, like any image past the budget.
+    static constexpr std::uint64_t MAX_IMAGE_WORK = 125000000;
 
     // Null for data of no known format (no report) or a header the chosen
-    // decoder rejects (reported). maxWork lowers MAX_DECODED_PIXELS for
-    // the pixels and MAX_IMAGE_WORK for the work.
+    // decoder rejects (reported). maxWork lowers MAX_IMAGE_WORK for the
+    // work, and the pixels to what it pays for (maxWork / PIXEL_WORK, at
+    // most MAX_DECODED_PIXELS).
     static IndexedImageDecoder* getDecoder(ImageErrorHandler& handler, const unsigned char* data, unsigned long size,
                                            std::uint64_t maxWork = MAX_IMAGE_WORK);
     static void releaseDecoder(IndexedImageDecoder* decoder);

@@ -71,7 +71,7 @@ IndexedImage* JpegDecoder::decodeImage()
     TAMRIX_ASSERT(m_impl.get() && !m_decoded);
     m_decoded = true;
     const ImageInfo& info = m_impl->getImageInfo();
-    if (!pageFits(m_handler, info.width, info.height, m_maxWork))
+    if (!pageFits(m_handler, info.width, info.height, m_maxWork / PIXEL_WORK))
         return nullptr;
     if (info.isGrayscale) {
         JpegGrayscaleProcessor processor(m_handler);
@@ -94,8 +94,8 @@ IndexedImage* JpegDecoder::keepImage(IndexedImage* image)
     // the rows it may have delivered are dropped: they are no code of it.
     if (m_impl->overWorkLimit())
         image->setNrCorrectScanLines(0);
-    const std::uint64_t rows =
-        static_cast<std::uint64_t>(image->getNrCorrectScanLines()) * static_cast<std::uint64_t>(image->getWidth());
+    const std::uint64_t rows = static_cast<std::uint64_t>(image->getNrCorrectScanLines()) *
+                               static_cast<std::uint64_t>(image->getWidth()) * PIXEL_WORK;
     m_extraWork = work > rows ? work - rows : 0;
     return image;
 }

@@ -3,6 +3,7 @@
 #include "libbase/UniquePtr.h"
 #include "libdebug/Assert.h"
 #include "libimage/ImageReport.h"
+#include "libimage/IndexedImageDecoder.h"
 #include "libimage/JpegProcessor.h"
 
 #include <cstring>
@@ -262,7 +263,7 @@ bool JpegDecoderImpl::decode(JpegProcessor& processor, std::uint64_t maxWork)
         return false;
     const std::uint64_t blocks = coefficientBlocks();
     m_bufferWork = jpeg_has_multiple_scans(&m_cinfo) ? blocks * COEFFICIENT_BLOCK_WORK : 0;
-    m_progress.reserved = imageBytes + m_bufferWork;
+    m_progress.reserved = imageBytes * IndexedImageDecoder::PIXEL_WORK + m_bufferWork;
     m_progress.covered = blocks * (m_cinfo.arith_code ? ARITH_BLOCK_WORK : BLOCK_WORK);
     if (m_progress.reserved > maxWork) {
         m_progress.overLimit = true;
@@ -290,7 +291,7 @@ std::uint64_t JpegDecoderImpl::workDone() const
     ProgressMonitor monitor = m_progress;
     countScanWork(&m_cinfo, monitor);
     return m_bufferWork + excessScanWork(monitor) +
-           static_cast<std::uint64_t>(m_cinfo.output_scanline) * m_cinfo.output_width;
+           static_cast<std::uint64_t>(m_cinfo.output_scanline) * m_cinfo.output_width * IndexedImageDecoder::PIXEL_WORK;
 }
 
 } // namespace image

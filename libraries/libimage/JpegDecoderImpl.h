@@ -11,7 +11,7 @@
 // and at most MAX_JPEG_SCANS scans are read. Encoders write about ten.
 //
 // Work: a decoding run may do at most the work its caller allows, counted
-// in pixels' worth as IndexedImageDecoder counts it. A few hundred bytes
+// in IndexedImageDecoder's units (about 3 ns each). A few hundred bytes
 // of header and scan markers can make libjpeg walk millions of blocks per
 // scan (a scan without data still visits every block of its components),
 // resynchronise after every block (a restart interval of one with no
@@ -21,7 +21,8 @@
 // a 2000 x 2000 image, against the 2.5 to 3 ns a pixel of a small ordinary
 // image costs (a large one's fresh memory costs several times more, so
 // the crafted work is overcharged rather than undercharged):
-//   - the output image: one unit a pixel, reserved before decoding starts;
+//   - the output image: PIXEL_WORK a pixel (its walk into the similarity
+//     code included), reserved before decoding starts;
 //   - a coefficient buffer (progressive or multi-scan images):
 //     COEFFICIENT_BLOCK_WORK a block (about 480 ns), also reserved; its 128
 //     bytes are zeroed, filled by the scans and read again, with

@@ -431,11 +431,16 @@ TEST(GifDecoderTest, WithoutGlobalTableFramesWithoutLocalOneAreDropped)
 
 TEST(GifDecoderTest, PixelsOverAllFramesAreBudgeted)
 {
-    // Empty data: each frame ends at once, only its allocation counts.
+    // Empty data: each frame ends at once, only its allocation counts. One
+    // frame fits the pixels a decoder's work pays for, two do not.
+    const int side = 4000;
+    static_assert(side * side <= IndexedImageDecoder::MAX_IMAGE_WORK / IndexedImageDecoder::PIXEL_WORK &&
+                      2 * side * side > IndexedImageDecoder::MAX_IMAGE_WORK / IndexedImageDecoder::PIXEL_WORK,
+                  "");
     const Bytes empty{2, 0};
-    Bytes stream = gifHeader(10000, 10000);
+    Bytes stream = gifHeader(side, side);
     for (int i = 0; i < 3; ++i)
-        addFrame(stream, 10000, 10000, empty);
+        addFrame(stream, side, side, empty);
     stream.push_back(0x3B);
 
     RecordingHandler handler;

@@ -23,9 +23,9 @@ namespace {
 // The limit of the hostile suites, for an optimised build.
 const double SCAN_LIMIT_CPU_SECONDS = 5.0;
 // About the largest gray progressive image whose 100 scans fit the work
-// limit: its coefficient buffer, output image and 99 scans beyond the
-// first cost some eight units a pixel.
-const int LARGEST_SIDE = 3900;
+// limit: its output image, coefficient buffer and 99 scans beyond the
+// first cost some twelve units a pixel.
+const int LARGEST_SIDE = 3000;
 
 double threadCpuSeconds()
 {
@@ -67,7 +67,8 @@ TEST(JpegScanLimitTest, TheOutputImageCountsInTheMemoryLimit)
 {
     // A gray progressive image of side 2000 keeps 8,000,000 bytes of
     // coefficients and gives a 4,000,000-byte image; one of 10000 claimed
-    // in 140 bytes, 200 MB and 100 MB.
+    // in 140 bytes, 200 MB and 100 MB, is refused first for its pixels,
+    // which the work limit does not pay for.
     struct Case {
         int side;
         long maxMemory;
@@ -91,7 +92,8 @@ TEST(JpegScanLimitTest, TheOutputImageCountsInTheMemoryLimit)
         ASSERT_TRUE(decoder);
         IndexedImage* image = decoder->getImage();
         EXPECT_EQ(c.rows, image ? image->getNrCorrectScanLines() : 0);
-        EXPECT_EQ(c.rows ? 0 : 1, fatalReports(handler));
+        EXPECT_EQ(c.rows ? 0 : 1,
+                  fatalReports(handler) + handler.count(ImgErr::ERR_TOO_LARGE_DIMENSIONS, ImgErr::TYPE_ERROR));
     }
 }
 

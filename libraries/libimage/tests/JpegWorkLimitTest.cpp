@@ -1,8 +1,8 @@
 // The work a JPEG's decoding may do: a few hundred bytes of scans over a
 // large frame, with a restart interval of one and arithmetic coding, are
 // stopped within a bounded CPU time, while the ordinary codings of the
-// largest image still decode, and the work done is what the caller is
-// told and charged.
+// largest image the work pays for still decode, and the work done is what
+// the caller is told and charged.
 #include "libimage/ImgErr.h"
 #include "libimage/IndexedImage.h"
 #include "libimage/JpegDecoder.h"
@@ -64,19 +64,19 @@ Decoded decode(const std::string& jpeg, std::uint64_t maxWork = IndexedImageDeco
     EXPECT_TRUE(decoder);
     if (!decoder)
         return Decoded{-1, 0, false, 0};
+    // A page whose pixels alone the work cannot pay for has no image.
     IndexedImage* image = decoder->getImage();
     const double cpu = threadCpuTime() - start;
-    EXPECT_TRUE(image);
-    return Decoded{image ? image->getNrCorrectScanLines() : -1, decoder->getExtraWork(),
-                   handler.hasMessage("over the work limit"), cpu};
+    return Decoded{image ? image->getNrCorrectScanLines() : 0, decoder->getExtraWork(),
+                   !image || handler.hasMessage("over the work limit"), cpu};
 }
 
 TEST(JpegWorkLimitTest, HostileScansAreStoppedWithinTheCpuBound)
 {
     // {width, height, components, progressive, arithmetic, scans, restart}
     const CraftedJpeg cases[] = {
-        // Refused before decoding: the coefficient buffer alone is over
-        // the limit, however its scans are coded.
+        // Refused before decoding: the pixels alone are over the limit,
+        // however its scans are coded.
         {10000, 8900, 1, true, true, 100, 1},
         {10000, 8900, 1, true, false, 100, 1},
         {10000, 8900, 1, true, false, 100, 0},
@@ -100,10 +100,10 @@ TEST(JpegWorkLimitTest, HostileScansAreStoppedWithinTheCpuBound)
 TEST(JpegWorkLimitTest, OrdinaryCodingsStillDecode)
 {
     const CraftedJpeg cases[] = {
-        // The largest colour image with a restart after every MCU, and
-        // arithmetic-coded.
-        {10000, 10000, 3, false, false, 1, 1},
-        {10000, 10000, 3, false, true, 1, 0},
+        // A colour image near the largest the work pays for, with a
+        // restart after every MCU, and arithmetic-coded.
+        {4500, 4500, 3, false, false, 1, 1},
+        {4500, 4500, 3, false, true, 1, 0},
         // A progressive image of 100 scans that fits the limit whole.
         {2000, 2000, 1, true, false, 100, 1},
     };
@@ -119,9 +119,10 @@ TEST(JpegWorkLimitTest, TheCallersLimitHoldsAndTheWorkDoneIsReported)
 {
     // 2000 x 2000 gray, progressive: 4,000,000 pixels and 62,500 blocks of
     // coefficients. Its one scan is covered by the pixels.
+    const std::uint64_t pixels = 4000000 * IndexedImageDecoder::PIXEL_WORK;
     const std::string oneScan = test::craftedJpeg(CraftedJpeg{2000, 2000, 1, true, false, 1, 0});
     const std::uint64_t buffer = 62500 * JpegDecoderImpl::COEFFICIENT_BLOCK_WORK;
-    const std::uint64_t whole = 4000000 + buffer;
+    const std::uint64_t whole = pixels + buffer;
     Decoded d = decode(oneScan, whole);
     EXPECT_EQ(2000, d.rows);
     EXPECT_EQ(buffer, d.extraWork);
@@ -133,24 +134,25 @@ TEST(JpegWorkLimitTest, TheCallersLimitHoldsAndTheWorkDoneIsReported)
 
     // Stopped before the scan that would end past the limit, none of the
     // output reserved for it done.
-    const std::uint64_t limit = 20000000;
+    const std::uint64_t limit = 40000000;
     d = decode(test::craftedJpeg(CraftedJpeg{2000, 2000, 1, true, false, 100, 0}), limit);
     EXPECT_EQ(0, d.rows);
     EXPECT_TRUE(d.overLimit);
-    EXPECT_GT(d.extraWork, limit - 4000000 - 62500 * JpegDecoderImpl::BLOCK_WORK);
-    EXPECT_LE(d.extraWork, limit - 4000000);
+    EXPECT_GT(d.extraWork, limit - pixels - 62500 * JpegDecoderImpl::BLOCK_WORK);
+    EXPECT_LE(d.extraWork, limit - pixels);
 
     // A baseline image whose one scan would end past the limit decodes
     // none of its rows: 800 x 800 colour, a restart after each of its
     // 10,000 MCUs.
     d = decode(test::craftedJpeg(CraftedJpeg{800, 800, 3, false, false, 1, 1}),
-               640000 + 10000 * JpegDecoderImpl::RESTART_WORK - 1);
+               640000 * IndexedImageDecoder::PIXEL_WORK + 10000 * JpegDecoderImpl::RESTART_WORK - 1);
     EXPECT_EQ(0, d.rows);
     EXPECT_TRUE(d.overLimit);
     EXPECT_EQ(0u, d.extraWork);
 
     // A baseline image's one scan is covered by its pixels.
-    d = decode(test::craftedJpeg(CraftedJpeg{800, 800, 3, false, false, 1, 0}), 640000);
+    d = decode(test::craftedJpeg(CraftedJpeg{800, 800, 3, false, false, 1, 0}),
+               640000 * IndexedImageDecoder::PIXEL_WORK);
     EXPECT_EQ(800, d.rows);
     EXPECT_EQ(0u, d.extraWork);
 }

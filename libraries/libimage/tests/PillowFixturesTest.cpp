@@ -280,12 +280,11 @@ TEST_F(PillowFixturesTest, ProgressiveJpegOverTheMemoryLimitGivesAFatalReportAnd
         long maxMemory;
         int rows;
     };
-    // 10000 x 10000 needs about 300 MB of coefficients, which a progressive
-    // image keeps whole; 4000 x 4000 about 48 MB.
+    // 3000 x 3000 needs about 27 MB of coefficients, which a progressive
+    // image keeps whole, and a 9 MB image.
     const Case cases[] = {
-        {10000, JpegDecoderImpl::MAX_JPEG_MEMORY, 0},
-        {4000, JpegDecoderImpl::MAX_JPEG_MEMORY, 4000},
-        {4000, 32L * 1024 * 1024, 0},
+        {3000, JpegDecoderImpl::MAX_JPEG_MEMORY, 3000},
+        {3000, 32L * 1024 * 1024, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.side);
@@ -306,6 +305,18 @@ TEST_F(PillowFixturesTest, ProgressiveJpegOverTheMemoryLimitGivesAFatalReportAnd
             fatal += error.getType() == ImgErr::TYPE_FATAL;
         EXPECT_EQ(c.rows ? 0 : 1, fatal);
     }
+
+    // 10000 x 10000 (about 300 MB of coefficients) is refused before any
+    // memory is taken: its pixels alone are over the work limit.
+    const std::string data = claimedJpeg(fixture("jpeg-progressive.jpeg"), 10000);
+    ASSERT_FALSE(data.empty());
+    RecordingHandler handler;
+    DecoderPtr decoder(JpegDecoder::getDecoder(handler, reinterpret_cast<const unsigned char*>(data.data()),
+                                               data.size(), JpegDecoderImpl::MAX_JPEG_MEMORY),
+                       IndexedImageDecoder::releaseDecoder);
+    ASSERT_TRUE(decoder);
+    EXPECT_FALSE(decoder->getImage());
+    EXPECT_EQ(1, handler.count(ImgErr::ERR_TOO_LARGE_DIMENSIONS, ImgErr::TYPE_ERROR));
 }
 
 TEST_F(PillowFixturesTest, ProgressiveJpegOfTooManyScansIsCutShort)

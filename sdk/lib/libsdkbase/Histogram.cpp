@@ -37,11 +37,5 @@ Fingerprint Histogram::fingerprint(std::uint32_t threshold) const
     return code;
 }
 
-void Histogram::add(std::uint8_t bucket, std::uint32_t amount)
-{
-    m_counters[bucket] += amount;
-    m_total += amount;
-}
-
 } // namespace sdkbase
 } // namespace tamrix

@@ -33,7 +33,11 @@ public:
     // a zero counter never sets its bit, also with threshold 0.
     Fingerprint fingerprint(std::uint32_t threshold) const;
 
-    void add(std::uint8_t bucket, std::uint32_t amount = 1);
+    void add(std::uint8_t bucket, std::uint32_t amount = 1)
+    {
+        m_counters[bucket] += amount;
+        m_total += amount;
+    }
 
 private:
     std::array<std::uint32_t, BUCKETS> m_counters;

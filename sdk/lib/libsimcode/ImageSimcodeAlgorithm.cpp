@@ -180,7 +180,8 @@ image::IndexedImage* ImageSimcodeAlgorithm::decodedPage()
     image::IndexedImage* img = m_decoder->getImage();
     if (img && m_budget)
         m_budget->spend(static_cast<std::uint64_t>(img->getWidth()) *
-                        static_cast<std::uint64_t>(std::max(img->getNrCorrectScanLines(), 0)));
+                        static_cast<std::uint64_t>(std::max(img->getNrCorrectScanLines(), 0)) *
+                        image::IndexedImageDecoder::PIXEL_WORK);
     return img;
 }
 

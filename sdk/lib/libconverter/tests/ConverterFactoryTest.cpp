@@ -4,8 +4,10 @@
 #include "ConverterKit.h"
 
 #include "libconverter/ConverterFactory.h"
+#include "libimage/IndexedImageDecoder.h"
 #include "libimage/tests/CraftedJpeg.h"
 #include "libsdkbase/QrlVariables.h"
+#include "libsimcode/ImagePixelBudget.h"
 #include "libsimcode/tests/ImageWriters.h"
 
 #include <gtest/gtest.h>
@@ -87,9 +89,9 @@ TEST(ConverterFactoryTest, TheImagesOfOneFactoryShareOneBudgetOfWorkDone)
 {
     // 42 bytes of GIF claiming 10000 x 10000 decode a few pixels and spend
     // no more: an ordinary image after it is coded. Two gray baseline JPEGs
-    // that really decode 10000 x 10000 and 4999 x 4998 pixels then leave
-    // less than the ordinary image's 10,000: it is not decoded again, while
-    // the same image is coded for the next mail.
+    // that really decode 4000 x 4000 and 2195 x 2197 pixels then leave
+    // less than the ordinary image's 10,000 pixels' work: it is not decoded
+    // again, while the same image is coded for the next mail.
     const std::string huge("GIF89a\x10\x27\x10\x27\x80\0\0\0\0\0\xFF\xFF\xFF"
                            "\x2C\0\0\0\0\x10\x27\x10\x27\0\x02\x09\x2C\0\0\0\0\0\0\0\0\0\x3B",
                            42);
@@ -98,8 +100,12 @@ TEST(ConverterFactoryTest, TheImagesOfOneFactoryShareOneBudgetOfWorkDone)
         pixels[i] = static_cast<unsigned char>(i * 37 % 251);
     const simcode::test::Bytes gif = simcode::test::gifImage({simcode::test::GifFrame{100, 100, pixels, {}}});
     const std::string ordinary(gif.begin(), gif.end());
-    const std::string largest = image::test::craftedJpeg(image::test::CraftedJpeg{10000, 10000, 1, false, false, 1, 0});
-    const std::string rest = image::test::craftedJpeg(image::test::CraftedJpeg{4999, 4998, 1, false, false, 1, 0});
+    const std::string largest = image::test::craftedJpeg(image::test::CraftedJpeg{4000, 4000, 1, false, false, 1, 0});
+    const std::string rest = image::test::craftedJpeg(image::test::CraftedJpeg{2195, 2197, 1, false, false, 1, 0});
+    constexpr std::uint64_t pixelWork = image::IndexedImageDecoder::PIXEL_WORK;
+    static_assert(simcode::ImagePixelBudget::MAIL_WORK - (100 * 100 + 4000 * 4000 + 2195 * 2197) * pixelWork <
+                      100 * 100 * pixelWork,
+                  "");
 
     converter_test::ConverterKit kit;
     const ConverterFactory mail(kit.extractors, kit.variables, kit.manager, false, false);

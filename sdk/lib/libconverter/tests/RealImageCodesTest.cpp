@@ -4,9 +4,11 @@
 // interlaced GIF and a 16-bit colour PNG. The expected codes were computed
 // by the image code before any bound on decoding work was added; a change
 // in them would make the classification service forget the images it
-// knows. They hold alone, together in one mail, and after a fake image that
-// claims the largest size in a few bytes, which must not take from the
-// mail's budget what it never decodes.
+// knows. They hold alone, together in one mail (the progressive picture,
+// with its coefficient buffer, takes nearly all one mail's images may
+// cost: it comes in a mail of its own), and after a fake image that claims
+// the largest size in a few bytes, which must not take from the mail's
+// budget what it never decodes.
 #include "ConverterKit.h"
 
 #include "libconverter/ConverterFactory.h"
@@ -136,15 +138,28 @@ TEST(RealImageCodesTest, TheImagesAreWhatTheyClaimToBe)
     EXPECT_EQ(0x40, images[2].bytes[6 + 7 + 768 + 9] & 0x40);
 }
 
+// The mails of the images: the progressive picture alone, the others
+// together.
+std::vector<std::vector<RealImage>> realMails()
+{
+    const std::vector<RealImage>& images = realImages();
+    return {{images[0]}, {images[1], images[2], images[3]}};
+}
+
 TEST(RealImageCodesTest, EachKeepsItsCodeAloneAndTogether)
 {
     converter_test::ConverterKit kit;
-    const ConverterFactory together(kit.extractors, kit.variables, kit.manager, false, false);
     for (const RealImage& image : realImages()) {
         SCOPED_TRACE(image.name);
         const ConverterFactory alone(kit.extractors, kit.variables, kit.manager, false, false);
         EXPECT_EQ(image.code, codeOf(kit, alone, image.type, image.bytes));
-        EXPECT_EQ(image.code, codeOf(kit, together, image.type, image.bytes));
+    }
+    for (const std::vector<RealImage>& images : realMails()) {
+        const ConverterFactory together(kit.extractors, kit.variables, kit.manager, false, false);
+        for (const RealImage& image : images) {
+            SCOPED_TRACE(image.name);
+            EXPECT_EQ(image.code, codeOf(kit, together, image.type, image.bytes));
+        }
     }
 }
 
@@ -157,11 +172,13 @@ TEST(RealImageCodesTest, AFakeImageClaimingTheLargestSizeFirstBlindsNoneOfThem)
     converter_test::ConverterKit kit;
     for (const auto& fake : fakes) {
         SCOPED_TRACE(fake.first);
-        const ConverterFactory mail(kit.extractors, kit.variables, kit.manager, false, false);
-        EXPECT_EQ("none", codeOf(kit, mail, fake.first, fake.second));
-        for (const RealImage& image : realImages()) {
-            SCOPED_TRACE(image.name);
-            EXPECT_EQ(image.code, codeOf(kit, mail, image.type, image.bytes));
+        for (const std::vector<RealImage>& images : realMails()) {
+            const ConverterFactory mail(kit.extractors, kit.variables, kit.manager, false, false);
+            EXPECT_EQ("none", codeOf(kit, mail, fake.first, fake.second));
+            for (const RealImage& image : images) {
+                SCOPED_TRACE(image.name);
+                EXPECT_EQ(image.code, codeOf(kit, mail, image.type, image.bytes));
+            }
         }
     }
 }

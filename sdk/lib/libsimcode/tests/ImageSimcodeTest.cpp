@@ -266,16 +266,17 @@ TEST(ImageSimcodeTest, AnImagePastTheMailsPixelBudgetIsNotDecoded)
         sdkbase::MemoryManager memory;
         // One pixel short: the image keeps its header facts, nothing is
         // decoded or spent.
-        ImagePixelBudget tooSmall(9999);
+        const std::uint64_t pixelWork = image::IndexedImageDecoder::PIXEL_WORK;
+        ImagePixelBudget tooSmall(10000 * pixelWork - 1);
         const ImageSimcodeAlgorithm skipped(memory, image.second.data(), image.second.size(), DEFAULT_LIMITS,
                                             &tooSmall);
         EXPECT_EQ(sdkbase::Fingerprint(), skipped.simcode());
         EXPECT_EQ(0u, skipped.simBytes());
         EXPECT_EQ(100u, skipped.getImageWidth());
         EXPECT_EQ(10000u, skipped.totalBytes());
-        EXPECT_EQ(9999u, tooSmall.left());
+        EXPECT_EQ(10000 * pixelWork - 1, tooSmall.left());
 
-        ImagePixelBudget enough(10000);
+        ImagePixelBudget enough(10000 * pixelWork);
         const ImageSimcodeAlgorithm coded(memory, image.second.data(), image.second.size(), DEFAULT_LIMITS, &enough);
         EXPECT_TRUE(ImageSimDecorator::isImageSimcode(coded.simcode()));
         EXPECT_GT(coded.simBytes(), 0u);
@@ -287,11 +288,11 @@ TEST(ImageSimcodeTest, AnImagePastTheMailsPixelBudgetIsNotDecoded)
     const Bytes frames =
         test::gifImage({dominatedFrame(50, 10, 11), dominatedFrame(50, 10, 11), dominatedFrame(0, 0, 100)});
     sdkbase::MemoryManager memory;
-    ImagePixelBudget budget(250);
+    ImagePixelBudget budget(250 * image::IndexedImageDecoder::PIXEL_WORK);
     const ImageSimcodeAlgorithm algorithm(memory, frames.data(), frames.size(), DEFAULT_LIMITS, &budget);
     ASSERT_TRUE(ImageSimDecorator::isImageSimcode(algorithm.simcode()));
     EXPECT_EQ(51, ImageSimDecorator(algorithm.simcode()).colors());
-    EXPECT_EQ(50u, budget.left());
+    EXPECT_EQ(50 * image::IndexedImageDecoder::PIXEL_WORK, budget.left());
 }
 
 TEST(ImageSimcodeTest, BytesOfNoImageCannotBeDecoded)

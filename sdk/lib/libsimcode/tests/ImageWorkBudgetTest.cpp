@@ -2,6 +2,7 @@
 // its decoder really did, so a header that claims the largest size over a
 // few bytes of data does not blind the images after it, and a mail of
 // crafted JPEGs costs a bounded CPU time, whatever the number of images.
+#include "libimage/IndexedImageDecoder.h"
 #include "libimage/JpegDecoderImpl.h"
 #include "libimage/tests/CraftedJpeg.h"
 #include "libsdkbase/MemoryManager.h"
@@ -15,6 +16,8 @@
 #include <time.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -123,13 +126,39 @@ TEST(ImageWorkBudgetTest, MailsOfCraftedJpegsStayWithinTheCpuBound)
     }
 }
 
+// The pixel bombs of the image fuzz targets' seeds: a 1-bit PNG of
+// 10000 x 10000 alternating pixels in 25 KB of zlib data, and an
+// interlaced GIF of 10000 x 10000 in 6 KB of LZW data. Every group of
+// their pixels would be counted into the code; each cost 1 to 3 s before
+// the walk was paid for.
+TEST(ImageWorkBudgetTest, PixelBombsCostABoundedCpuTime)
+{
+    const std::string source(__FILE__);
+    const std::string corpus = source.substr(0, source.rfind('/')) + "/../../../../fuzz/libsimcode/corpus/";
+    for (const char* name : {"PngImageFuzz/hostile-png-1bit-zlib-bomb", "GifImageFuzz/hostile-gif-interlaced-lzw-bomb-cut"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(corpus + name, std::ios::binary);
+        const Bytes bomb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bomb.empty());
+        sdkbase::MemoryManager memory;
+        ImagePixelBudget budget;
+        const double start = cpuOfThread();
+        const ImageSimcodeAlgorithm algorithm(memory, bomb.data(), bomb.size(), LIMITS, &budget);
+        const double cpu = cpuOfThread() - start;
+        EXPECT_EQ(10000u, algorithm.getImageWidth());
+        EXPECT_LT(cpu, MAX_MAIL_CPU_SECONDS);
+        std::printf("%s: %.3f s\n", name, cpu);
+    }
+}
+
 TEST(ImageWorkBudgetTest, AnImageIsChargedTheWorkItsDecoderDid)
 {
     sdkbase::MemoryManager memory;
     // 2000 x 2000 gray, progressive, one scan: its pixels and its
     // coefficient buffer of 62,500 blocks.
     const Bytes jpeg = bytesOf(image::test::craftedJpeg(CraftedJpeg{2000, 2000, 1, true, false, 1, 0}));
-    const std::uint64_t work = 4000000 + 62500 * image::JpegDecoderImpl::COEFFICIENT_BLOCK_WORK;
+    const std::uint64_t work =
+        4000000 * image::IndexedImageDecoder::PIXEL_WORK + 62500 * image::JpegDecoderImpl::COEFFICIENT_BLOCK_WORK;
     ImagePixelBudget budget(work + 5);
     ImageSimcodeAlgorithm(memory, jpeg.data(), jpeg.size(), LIMITS, &budget);
     EXPECT_EQ(5u, budget.left());
