@@ -15,6 +15,7 @@
 #include "libserver/posix/HeapRelease.h"
 #include "libthread/Unlocked.h"
 
+#include <algorithm>
 #include <list>
 #include <mutex>
 #include <utility>
@@ -55,7 +56,9 @@ ListenerTask::ListenerTask(const ServerConfig& config, base::SharedPtr<ProtocolF
       m_propagate(false),
       m_starved(false),
       m_refusals(0),
-      m_peak(0)
+      m_peak(0),
+      m_busiest(0),
+      m_releaseDue(false)
 {
 }
 
@@ -149,13 +152,27 @@ void ListenerTask::cleanupFinishedProtocols()
         if (task->failed())
             ++m_errors;
     }
-    const bool burstEnded = m_peak - m_tasks.size() >= RELEASE_MIN_DROP && m_tasks.size() <= m_peak / 2;
-    if (burstEnded)
-        m_peak = m_tasks.size();
+    // Made a pass after it was decided: the scheduler lets go of the
+    // fibers that ended in the round of this pass only once the round is
+    // over, and what they still hold would keep the pages around it
+    // resident through a release made now.
+    const bool release = m_releaseDue;
+    m_releaseDue = false;
+    if (!finished.empty()) {
+        const std::size_t running = m_tasks.size();
+        const bool fallen = m_peak - running >= RELEASE_MIN_DROP && running <= m_peak / 2;
+        const bool burstOver = running == 0 && m_busiest >= RELEASE_MIN_DROP;
+        if (fallen || burstOver) {
+            m_releaseDue = true;
+            m_peak = running;
+        }
+        if (running == 0)
+            m_busiest = 0;
+    }
     // Ended protocols and their sockets go outside the lock.
     Unlocked unlocked(m_mutex);
     finished.clear();
-    if (burstEnded)
+    if (release)
         releaseFreeHeap();
 }
 
@@ -258,8 +275,8 @@ void ListenerTask::serve(base::SharedPtr<net::Socket> socket)
         std::lock_guard<thread::Mutex> guard(m_mutex);
         m_tasks.insert(task);
         ++*m_running;
-        if (m_tasks.size() > m_peak)
-            m_peak = m_tasks.size();
+        m_peak = std::max(m_peak, m_tasks.size());
+        m_busiest = std::max(m_busiest, m_tasks.size());
     }
     // A task the scheduler did not take would never be reported as ended,
     // and draining would never end.

@@ -18,10 +18,14 @@
 // descriptor: an accept that fails for want of descriptors gives it up to
 // take the waiting connection, refuses that one and takes the spare again.
 //
-// Memory: once the running connections have fallen to half the highest
-// number since the last release, and by at least RELEASE_MIN_DROP, the
-// heap memory the ended ones freed is given back to the system, so that
-// the process does not keep the size of its largest burst.
+// Memory: the heap memory that ended connections freed is given back to
+// the system, so that the process does not keep the size of its largest
+// burst: on the pass after the running connections have fallen to half the
+// highest number since the last release, and by at least RELEASE_MIN_DROP
+// (a burst that ebbs away slowly), and on the pass after the last
+// connection of a burst of at least RELEASE_MIN_DROP connections has ended
+// (what the ebb left behind). Connections that come and go one at a time
+// never cost a release.
 //
 // The limit counts the connections of this loop and of every loop whose
 // listening sockets its server took over (shareConnectionCount), so that
@@ -70,7 +74,8 @@ public:
     // while a flood of clients over the limit arrives.
     static constexpr unsigned int MAX_REFUSALS_PER_PASS = 64;
     // Below this the memory of the ended connections is too little to be
-    // worth the walk over the heap.
+    // worth the walk over the heap, which a server whose connections come
+    // and go one at a time would otherwise make for every one of them.
     static constexpr std::size_t RELEASE_MIN_DROP = 64;
 
     // The configuration is the server's copy and outlives the task.
@@ -123,6 +128,10 @@ private:
     unsigned int m_refusals;
     // The most connections of this loop since the heap was last released.
     std::size_t m_peak; // guarded by m_mutex
+    // The most connections of this loop since it last had none.
+    std::size_t m_busiest; // guarded by m_mutex
+    // The heap is to be released on the next pass.
+    bool m_releaseDue; // guarded by m_mutex
     // Held only with refuseOverLimit; used only by the loop's own thread.
     SpareDescriptor m_spare;
     mutable thread::Mutex m_mutex;

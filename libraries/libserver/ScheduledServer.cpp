@@ -53,11 +53,11 @@ public:
         std::lock_guard<thread::Mutex> guard(m_mutex);
         // A task that ends must find room to note it: it cannot fail then.
         m_ended.reserve(m_tasks.size() + 1);
-        base::SharedPtr<scheduler::Fiber> fiber =
-            scheduler::Fiber::create(base::SharedPtr<base::Task>(new Reporting(*this, task)));
+        base::SharedPtr<Reporting> reporting(new Reporting(*this, task));
+        base::SharedPtr<scheduler::Fiber> fiber = scheduler::Fiber::create(reporting);
         bool recorded = false;
         try {
-            m_tasks.insert(std::make_pair(fiber, task));
+            m_tasks.insert(std::make_pair(fiber, reporting));
             recorded = true;
             m_scheduler.schedule(fiber, base::Timestamp(0.0));
         } catch (...) {
@@ -82,7 +82,7 @@ public:
             // Noted from inside the fiber just before it ends: no other
             // fiber of this thread runs in between.
             TAMRIX_ASSERT(it != m_tasks.end() && !it->first->isAlive());
-            tasks.push_back(it->second);
+            tasks.push_back(it->second->release());
             ended.push_back(it);
         }
         m_ended.clear();
@@ -115,7 +115,6 @@ private:
             return a < b.get();
         }
     };
-    typedef std::map<base::SharedPtr<scheduler::Fiber>, base::SharedPtr<base::Task>, FiberOrder> Tasks;
 
     // A connection's task, noting the end of its fiber however it ends.
     class Reporting : public base::Task {
@@ -136,10 +135,19 @@ private:
             m_task->run();
         }
 
+        // The task of an ended fiber, which keeps it no longer. The
+        // scheduler lets go of an ended fiber only at the end of its round,
+        // which may come after the accept loop's pass that collected it:
+        // the connection is destroyed in that pass all the same, before
+        // the heap is released.
+        base::SharedPtr<base::Task> release() { return std::move(m_task); }
+
     private:
         FiberScheduler& m_owner;
         base::SharedPtr<base::Task> m_task;
     };
+
+    typedef std::map<base::SharedPtr<scheduler::Fiber>, base::SharedPtr<Reporting>, FiberOrder> Tasks;
 
     // Outlive m_tasks: the fibers it still holds note their end here as
     // they are let go.

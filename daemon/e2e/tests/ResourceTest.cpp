@@ -34,8 +34,11 @@ namespace {
 // Above the shipped configuration's mail buffer: the mail moves to a
 // spool file while it arrives.
 constexpr std::size_t SPOOLED_MAIL_BYTES = 3 * 1024 * 1024;
-// How far the daemon may stay above its size before a burst.
-constexpr std::uint64_t MEMORY_SLACK_KB = 64 * 1024;
+// How far the daemon may stay above its size before a burst: its spare
+// fiber stacks and what the allocator keeps at hand take a few MB, while
+// the burst's connections take over 100 MB, and what was left of them
+// when the heap was released too early took 20 to 90 MB.
+constexpr std::uint64_t MEMORY_SLACK_KB = 16 * 1024;
 
 // Raises this process's own soft limit towards the count; whether it has
 // that many now.
@@ -210,6 +213,9 @@ TEST(ResourceTest, MemoryOfABurstOfConnectionsComesBackWhenTheyClose)
         EXPECT_EQ(burst, talked);
         held = residentKb(pid);
     }
+    // Otherwise there is nothing to give back.
+    ASSERT_GT(held, before + MEMORY_SLACK_KB) << "resident " << held << " kB with " << burst
+                                              << " connections, " << before << " kB before";
     // Every session collected, then the memory given back.
     ASSERT_TRUE(waitUntil([&] { return openDescriptors(pid) <= descriptors; }, 60.0))
         << openDescriptors(pid) << " descriptors open, " << descriptors << " before";

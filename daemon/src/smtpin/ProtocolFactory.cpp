@@ -82,9 +82,10 @@ bool ProtocolFactory::mayReloadTls(bool alwaysReload, const util::DaemonConfig& 
 }
 
 ProtocolFactory::ProtocolFactory(io::Spooler& spooler, mgmt::MgmtModule& mgmt, const SmtpInConfig& settings,
-                                 bool reloadTls, const log::Log& log, const ProtocolFactory* previous,
-                                 const dns::DnsResolverConfig& resolverSettings)
-    : m_spooler(spooler), m_mgmt(mgmt), m_settings(settings), m_arbiter(nullptr), m_log(log),
+                                 std::uint32_t connectionLimit, bool reloadTls, const log::Log& log,
+                                 const ProtocolFactory* previous, const dns::DnsResolverConfig& resolverSettings)
+    : m_spooler(spooler), m_mgmt(mgmt), m_settings(settings), m_connectionLimit(connectionLimit), m_arbiter(nullptr),
+      m_log(log),
       m_resolver(resolverSettings, scheduler::SchedulerSocketFactory::instance(),
                  scheduler::SchedulerSelectFactory::instance())
 {
@@ -159,7 +160,7 @@ base::SharedPtr<server::Protocol> ProtocolFactory::create(base::SharedPtr<net::S
     if (settings.guardlineEnabled) {
         TAMRIX_ASSERT(!m_guardline.empty());
         add(base::make_shared<GuardlineCheck>(*m_guardline, base::Timeout(settings.protocol.sessionTimeout),
-                                              settings.server.maxConnections));
+                                              m_connectionLimit));
     }
     protocol->enregister(base::make_shared<smtp::SmtpEventLog>(m_log));
     if (settings.snmpEnabled)

@@ -29,6 +29,8 @@
 #include "liblog/Log.h"
 #include "libserver/ProtocolFactory.h"
 
+#include <cstdint>
+
 namespace tamrix {
 namespace util {
 struct DaemonConfig;
@@ -73,9 +75,12 @@ class ProtocolFactory : public server::ProtocolFactory {
 public:
     // The spooler, the management module and the settings outlive the
     // factory; the predecessor (the previous generation's, or null) is
-    // only read here.
-    ProtocolFactory(io::Spooler& spooler, mgmt::MgmtModule& mgmt, const SmtpInConfig& settings, bool reloadTls,
-                    const log::Log& log, const ProtocolFactory* previous,
+    // only read here. connectionLimit is the limit the server holds to
+    // (0: none), which is not always the configured one: guardline is
+    // told the load against it.
+    ProtocolFactory(io::Spooler& spooler, mgmt::MgmtModule& mgmt, const SmtpInConfig& settings,
+                    std::uint32_t connectionLimit, bool reloadTls, const log::Log& log,
+                    const ProtocolFactory* previous,
                     const dns::DnsResolverConfig& resolverSettings = dns::DnsResolverConfig::DEFAULT);
     ~ProtocolFactory() override;
 
@@ -111,6 +116,7 @@ private:
     io::Spooler& m_spooler;
     mgmt::MgmtModule& m_mgmt;
     const SmtpInConfig& m_settings;
+    const std::uint32_t m_connectionLimit;
     arbiter::ArbiterProxy* m_arbiter;
     log::Log m_log;
     dns::Resolver m_resolver;

@@ -81,17 +81,18 @@ private:
 SmtpInModule::SmtpInModule(mgmt::MgmtModule& mgmt, const log::Log& log, const SmtpInConfig& settings,
                            bool reloadTls, const SmtpInModule* previous,
                            const dns::DnsResolverConfig& resolverSettings)
-    : m_spooler(new io::Spooler(settings.spooler)),
-      m_factory(base::make_shared<ProtocolFactory>(*m_spooler, mgmt, settings, reloadTls, log,
+    : m_serverSettings(limited(settings.server)), m_spooler(new io::Spooler(settings.spooler)),
+      m_factory(base::make_shared<ProtocolFactory>(*m_spooler, mgmt, settings, m_serverSettings.maxConnections,
+                                                    reloadTls, log,
                                                     previous == nullptr ? nullptr : previous->m_factory.get(),
                                                     resolverSettings)),
-      m_server(new server::ScheduledServer(limited(settings.server), m_factory)), m_log(log)
+      m_server(new server::ScheduledServer(m_serverSettings, m_factory)), m_log(log)
 {
     TAMRIX_ASSERT(!settings.listenAddresses.empty());
     if (settings.server.maxConnections == 0 && previous == nullptr) {
         const std::uint64_t openFiles = openFileLimit();
         base::Bindings bindings;
-        bindings.set(VAR_SMTP_CONNECTION_LIMIT, derivedConnectionLimit(openFiles));
+        bindings.set(VAR_SMTP_CONNECTION_LIMIT, m_serverSettings.maxConnections);
         bindings.set(VAR_SMTP_OPEN_FILES, openFiles);
         m_log.log(NOTICE_SMTP_CONNECTION_LIMIT, bindings);
     }

@@ -10,7 +10,8 @@
 // Without a configured connection limit the server takes one derived from
 // the process's open-file limit (derivedConnectionLimit), logged when the
 // first generation is built; a client over the limit hears 421 and is
-// closed at once.
+// closed at once. The limit in force is also what guardline's load is
+// reported against.
 // A listen address that cannot be opened ("SMTP server cannot listen on
 // <address>: <cause>"), or TLS files that cannot be loaded, fail the
 // constructor. errors() hands the server's error count to
@@ -23,6 +24,7 @@
 #include "libdns/DnsResolverConfig.h"
 #include "liblog/Log.h"
 #include "liblog/MessageInfo.h"
+#include "libserver/ServerConfig.h"
 #include "libserver/ShutdownMode.h"
 
 #include <cstdint>
@@ -115,6 +117,9 @@ public:
     SmtpInModule& operator=(const SmtpInModule&) = delete;
 
 private:
+    // The server's settings with the connection limit in force, which the
+    // factory's checks are given too.
+    const server::ServerConfig m_serverSettings;
     base::UniquePtr<io::Spooler> m_spooler;
     base::SharedPtr<ProtocolFactory> m_factory;
     base::UniquePtr<server::ScheduledServer> m_server;

@@ -3,13 +3,17 @@
 #include "LineClient.h"
 #include "ModuleHarness.h"
 
+#include "libbase/UniquePtr.h"
 #include "libdns/tests/LocalPorts.h"
 #include "libguardline/tests/FakeGuardlineServer.h"
 #include "libnet/HostPort.h"
+#include "smtpin/SmtpInModule.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -90,25 +94,48 @@ TEST_F(GuardlinePeerTest, NoServerRefusesAndCloses)
     EXPECT_TRUE(harness.logged().has("Guardline failed at connect with argument 127.0.0.1 error \""));
 }
 
+// The load is taken against the limit in force: the configured one, or
+// without one the limit derived from the open-file limit.
 TEST_F(GuardlinePeerTest, LoadOfTheListeningAddress)
 {
     FakeGuardlineServer server(R"({"answers": {"20": {"sessionId": 5}}})");
     REQUIRE_STARTED(server);
     useServer(server.port());
-    for (std::uint32_t limit : {8u, 0u}) {
-        options.settings.server.maxConnections = limit;
-        ModuleHarness harness(options);
+    rlimit original;
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &original));
+    constexpr rlim_t OPEN_FILES = 256;
+    if (original.rlim_cur < OPEN_FILES)
+        GTEST_SKIP() << "fewer than " << OPEN_FILES << " descriptors";
+    ASSERT_EQ(96u, smtpin::SmtpInModule::derivedConnectionLimit(OPEN_FILES));
+    const struct {
+        std::uint32_t configured;
+        const char* load;
+    } rows[] = {{8, "\"load\":37"}, {0, "\"load\":3"}};
+    for (const auto& row : rows) {
+        options.settings.server.maxConnections = row.configured;
+        base::UniquePtr<ModuleHarness> harness;
+        {
+            // Only while the module is built, which is when it takes its
+            // limit; the test's own descriptors are not limited.
+            struct Lowered {
+                explicit Lowered(const rlimit& original) : original(original)
+                {
+                    rlimit low = original;
+                    low.rlim_cur = OPEN_FILES;
+                    ::setrlimit(RLIMIT_NOFILE, &low);
+                }
+                ~Lowered() { ::setrlimit(RLIMIT_NOFILE, &original); }
+                const rlimit original;
+            } lowered(original);
+            harness = base::UniquePtr<ModuleHarness>(new ModuleHarness(options));
+        }
         const std::size_t before = guardline::test::requestsOf(server, 20).size();
-        LineClient one(harness.address());
-        LineClient two(harness.address());
+        LineClient one(harness->address());
+        LineClient two(harness->address());
         ASSERT_TRUE(one.greeted() && two.greeted());
-        EXPECT_EQ("220", smtpDialogue(harness, {"QUIT"}).at(0).substr(0, 3));
+        EXPECT_EQ("220", smtpDialogue(*harness, {"QUIT"}).at(0).substr(0, 3));
         const std::vector<std::string> connects = guardline::test::requestsOf(server, 20);
         ASSERT_EQ(before + 3, connects.size());
-        // A load of 0 is a member the request leaves out.
-        if (limit == 8)
-            EXPECT_NE(std::string::npos, connects.back().find("\"load\":37")) << connects.back();
-        else
-            EXPECT_EQ(std::string::npos, connects.back().find("\"load\"")) << connects.back();
+        EXPECT_NE(std::string::npos, connects.back().find(row.load)) << row.configured << ": " << connects.back();
     }
 }

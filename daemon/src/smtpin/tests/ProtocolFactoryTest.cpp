@@ -118,7 +118,8 @@ std::vector<std::string> chainOf(const SmtpInHarness::Options& options)
     FakeArbiter arbiter;
     dns::test::LocalResolverFiles resolverFiles;
     io::Spooler spooler(options.settings.spooler);
-    smtpin::ProtocolFactory factory(spooler, mgmt, options.settings, true, log, nullptr,
+    smtpin::ProtocolFactory factory(spooler, mgmt, options.settings, options.settings.server.maxConnections, true,
+                                    log, nullptr,
                                     localResolverSettings(resolverFiles, 0));
     ServiceWiring wiring;
     wiring.wire(factory, options, arbiter);

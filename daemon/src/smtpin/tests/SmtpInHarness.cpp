@@ -300,7 +300,7 @@ SmtpInHarness::SmtpInHarness(const Options& options)
 {
     m_spooler = base::UniquePtr<io::Spooler>(new io::Spooler(m_options.settings.spooler));
     m_service = base::UniquePtr<ProtocolFactory>(new ProtocolFactory(
-        *m_spooler, m_mgmt, m_options.settings, true, m_log, nullptr,
+        *m_spooler, m_mgmt, m_options.settings, m_options.settings.server.maxConnections, true, m_log, nullptr,
         localResolverSettings(m_resolverFiles, m_options.dnsPort)));
     m_wiring.wire(*m_service, m_options, m_arbiter);
     m_factory = base::make_shared<Factory>(*this);
