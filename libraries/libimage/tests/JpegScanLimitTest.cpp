@@ -2,6 +2,7 @@
 // coefficients of the largest page it may have: the scan limit keeps its
 // CPU time bounded, also when the file stays just within it. And the
 // memory limit of one decoding, which the output image counts in.
+#include "libbase/tests/support/CpuTime.h"
 #include "libimage/ImgErr.h"
 #include "libimage/IndexedImage.h"
 #include "libimage/JpegDecoder.h"
@@ -10,8 +11,6 @@
 #include "TestDecoder.h"
 
 #include <gtest/gtest.h>
-
-#include <time.h>
 
 #include <cstdio>
 #include <string>
@@ -26,13 +25,6 @@ const double SCAN_LIMIT_CPU_SECONDS = 5.0;
 // limit: its output image, coefficient buffer and 99 scans beyond the
 // first cost some twelve units a pixel.
 const int LARGEST_SIDE = 3000;
-
-double threadCpuSeconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 // A grey progressive image of side x side whose scans carry no entropy
 // data: a DC scan, then AC scans of the whole band. libjpeg still walks
@@ -108,11 +100,11 @@ TEST(JpegScanLimitTest, EmptyScansOverTheLargestPageStayWithinTheCpuBound)
         SCOPED_TRACE(c.scans);
         const std::string jpeg = emptyScansJpeg(LARGEST_SIDE, c.scans);
         test::RecordingHandler handler;
-        const double start = threadCpuSeconds();
+        const double start = ::tamrix::test::threadCpuSeconds();
         const test::DecoderPtr decoder = test::decoderFor(handler, jpeg);
         ASSERT_TRUE(decoder);
         IndexedImage* image = decoder->getImage();
-        const double cpu = threadCpuSeconds() - start;
+        const double cpu = ::tamrix::test::threadCpuSeconds() - start;
         ASSERT_TRUE(image);
         EXPECT_EQ(c.rows, image->getNrCorrectScanLines());
         EXPECT_LT(cpu, SCAN_LIMIT_CPU_SECONDS);

@@ -3,6 +3,7 @@
 // stopped within a bounded CPU time, while the ordinary codings of the
 // largest image the work pays for still decode, and the work done is what
 // the caller is told and charged.
+#include "libbase/tests/support/CpuTime.h"
 #include "libimage/ImgErr.h"
 #include "libimage/IndexedImage.h"
 #include "libimage/JpegDecoder.h"
@@ -12,8 +13,6 @@
 #include "TestDecoder.h"
 
 #include <gtest/gtest.h>
-
-#include <time.h>
 
 #include <cstdio>
 #include <string>
@@ -27,25 +26,7 @@ using test::CraftedJpeg;
 // The target is half a second for a whole mail; the margin is for a
 // loaded machine and the unoptimised test code. Sanitizers slow everything
 // down several times.
-#if defined(__SANITIZE_ADDRESS__)
-#define TAMRIX_WORK_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define TAMRIX_WORK_TEST_SANITIZED 1
-#endif
-#endif
-#if !defined(TAMRIX_WORK_TEST_SANITIZED)
-const double MAX_DECODE_CPU_SECONDS = 1.5;
-#else
-const double MAX_DECODE_CPU_SECONDS = 15.0;
-#endif
-
-double threadCpuTime()
-{
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+const double MAX_DECODE_CPU_SECONDS = 1.5 * ::tamrix::test::SANITIZER_SLOWDOWN;
 
 struct Decoded {
     int rows;
@@ -57,7 +38,7 @@ struct Decoded {
 Decoded decode(const std::string& jpeg, std::uint64_t maxWork = IndexedImageDecoder::MAX_IMAGE_WORK)
 {
     test::RecordingHandler handler;
-    const double start = threadCpuTime();
+    const double start = ::tamrix::test::threadCpuSeconds();
     const test::DecoderPtr decoder(JpegDecoder::getDecoder(handler, reinterpret_cast<const unsigned char*>(jpeg.data()),
                                                            jpeg.size(), JpegDecoderImpl::MAX_JPEG_MEMORY, maxWork),
                                    IndexedImageDecoder::releaseDecoder);
@@ -66,7 +47,7 @@ Decoded decode(const std::string& jpeg, std::uint64_t maxWork = IndexedImageDeco
         return Decoded{-1, 0, false, 0};
     // A page whose pixels alone the work cannot pay for has no image.
     IndexedImage* image = decoder->getImage();
-    const double cpu = threadCpuTime() - start;
+    const double cpu = ::tamrix::test::threadCpuSeconds() - start;
     return Decoded{image ? image->getNrCorrectScanLines() : 0, decoder->getExtraWork(),
                    !image || handler.hasMessage("over the work limit"), cpu};
 }

@@ -2,6 +2,7 @@
 // its decoder really did, so a header that claims the largest size over a
 // few bytes of data does not blind the images after it, and a mail of
 // crafted JPEGs costs a bounded CPU time, whatever the number of images.
+#include "libbase/tests/support/CpuTime.h"
 #include "libimage/IndexedImageDecoder.h"
 #include "libimage/JpegDecoderImpl.h"
 #include "libimage/tests/CraftedJpeg.h"
@@ -12,8 +13,6 @@
 #include "ImageWriters.h"
 
 #include <gtest/gtest.h>
-
-#include <time.h>
 
 #include <cstdio>
 #include <fstream>
@@ -33,25 +32,7 @@ const ImageDimensions LIMITS{10000, 0, 10000, 0};
 // The target is half a second for a whole mail; the margin is for a
 // loaded machine and the unoptimised test code. Sanitizers slow everything
 // down several times.
-#if defined(__SANITIZE_ADDRESS__)
-#define TAMRIX_WORK_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define TAMRIX_WORK_TEST_SANITIZED 1
-#endif
-#endif
-#if !defined(TAMRIX_WORK_TEST_SANITIZED)
-const double MAX_MAIL_CPU_SECONDS = 1.5;
-#else
-const double MAX_MAIL_CPU_SECONDS = 15.0;
-#endif
-
-double cpuOfThread()
-{
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+const double MAX_MAIL_CPU_SECONDS = 1.5 * ::tamrix::test::SANITIZER_SLOWDOWN;
 
 // A GIF of 42 bytes whose screen and only frame claim 10000 x 10000, with
 // the data of a few pixels.
@@ -116,10 +97,10 @@ TEST(ImageWorkBudgetTest, MailsOfCraftedJpegsStayWithinTheCpuBound)
         ASSERT_LT(jpeg.size(), 2000u);
         sdkbase::MemoryManager memory;
         ImagePixelBudget budget;
-        const double start = cpuOfThread();
+        const double start = ::tamrix::test::threadCpuSeconds();
         for (int i = 0; i < mail.copies; ++i)
             ImageSimcodeAlgorithm(memory, jpeg.data(), jpeg.size(), LIMITS, &budget);
-        const double cpu = cpuOfThread() - start;
+        const double cpu = ::tamrix::test::threadCpuSeconds() - start;
         EXPECT_LT(cpu, MAX_MAIL_CPU_SECONDS);
         std::printf("%s: %.3f s, %llu of the budget left\n", mail.name, cpu,
                     static_cast<unsigned long long>(budget.left()));
@@ -142,9 +123,9 @@ TEST(ImageWorkBudgetTest, PixelBombsCostABoundedCpuTime)
         ASSERT_FALSE(bomb.empty());
         sdkbase::MemoryManager memory;
         ImagePixelBudget budget;
-        const double start = cpuOfThread();
+        const double start = ::tamrix::test::threadCpuSeconds();
         const ImageSimcodeAlgorithm algorithm(memory, bomb.data(), bomb.size(), LIMITS, &budget);
-        const double cpu = cpuOfThread() - start;
+        const double cpu = ::tamrix::test::threadCpuSeconds() - start;
         EXPECT_EQ(10000u, algorithm.getImageWidth());
         EXPECT_LT(cpu, MAX_MAIL_CPU_SECONDS);
         std::printf("%s: %.3f s\n", name, cpu);
