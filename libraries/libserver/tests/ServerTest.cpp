@@ -51,7 +51,9 @@ TEST(ServerTest, RefusedTaskCountsAnErrorAndDoesNotHoldUpDraining)
             ended = true;
         })));
     test::Client client(address);
-    for (int i = 0; i < 500 && scheduler->refused == 0; ++i)
+    // The connection counts while the scheduler is asked, and is taken off
+    // once the refusal has come back to the loop.
+    for (int i = 0; i < 500 && (scheduler->refused == 0 || server.connections() != 0); ++i)
         thread::Thread::sleep(0.01);
     EXPECT_EQ(1, scheduler->refused);
     EXPECT_EQ(0u, server.connections());
