@@ -245,12 +245,16 @@ TEST(ResourceTest, SpoolFileOfAKilledDaemonIsRemovedByTheNextStart)
     }
     EXPECT_EQ(1u, spoolFiles(spool).size());
     ASSERT_TRUE(daemon.start()) << daemon.failure();
+    // The port takes connections before the start-up has come to the
+    // clean-up: its log line says it is done.
+    EXPECT_TRUE(waitUntil(
+        [&] { return daemon.output().find("Removed 1 spool files left by an earlier run") != std::string::npos; },
+        30.0))
+        << daemon.output();
     EXPECT_TRUE(spoolFiles(spool).empty());
     const std::vector<std::string> left = directoryEntries(spool);
     EXPECT_EQ(1, std::count(left.begin(), left.end(), "OjHQLPer"));
     EXPECT_EQ(1, std::count(left.begin(), left.end(), smtpin::SmtpInConfig::SPOOL_FILE_PREFIX + "notes.txt"));
-    EXPECT_NE(std::string::npos, daemon.output().find("Removed 1 spool files left by an earlier run"))
-        << daemon.output();
 }
 
 // A second sorvane started by mistake on the same working directory, with

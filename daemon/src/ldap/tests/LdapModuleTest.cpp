@@ -169,7 +169,9 @@ TEST_F(LdapModuleTest, ReferenceBeforeTheEntry)
 
 TEST_F(LdapModuleTest, SilentDirectoryIsAFailureNotUnknown)
 {
-    sorvane::ldap::ClientPool pool(config, base::Timeout(0.5));
+    // Long enough for the first answer on a loaded machine; the stopped
+    // directory never answers within any time.
+    sorvane::ldap::ClientPool pool(config, base::Timeout(3.0));
     tamrix::ldap::LdapSearch search;
     search.base = "dc=test";
     search.filter = "(mail=alice@test)";
