@@ -8,10 +8,21 @@
 // returns at once. run() must therefore be called on a thread that lives as
 // long as the supervisor, the main thread.
 //
+// The supervisor's handling of the six signals is in force for the whole
+// of run(); between two children they are held back rather than left to
+// their default actions, so none of them kills the supervisor there. A
+// child starts with the actions and the mask the process had before run().
+// A stop (SIGINT or SIGTERM) that reaches the supervisor is remembered:
+// once the current child has ended, by whatever signal (the stop itself
+// among them) or with status 0, no further child is started and run()
+// returns. Another of the six that comes between two children is dropped,
+// not passed on to the next one (but for one sent as that child starts).
+//
 // run() returns when a child ended with status 0. A child that failed and
 // is not restarted (exited with another status) ends run() with that
 // child's base::ProcessFailed, so the failure reaches the caller; a failing
-// fork passes through as well.
+// fork passes through as well. restart() is asked after every failed child,
+// also when a stop makes the answer moot.
 #pragma once
 
 #include "libbase/ExitStatus.h"

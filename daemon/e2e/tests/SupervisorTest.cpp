@@ -1,7 +1,8 @@
 // The daemon under its supervisor, as an operator starts it
 // (--daemonize --nanny): a second start on the same port fails with an
 // error that names the address; the supervisor killed outright takes its
-// worker with it, so that the port comes free and a new start succeeds.
+// worker with it, so that the port comes free and a new start succeeds; a
+// stop sent just after the worker was killed ends the supervisor.
 #include "E2eSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace tamrix {
@@ -114,6 +116,17 @@ public:
                                        .find(m_dir.path("sorvane.conf")) != std::string::npos;
     }
 
+    // Whether any process still runs this configuration.
+    bool anyRunning() const
+    {
+        for (const std::string& name : directoryEntries("/proc"))
+            if (name.find_first_not_of("0123456789") == std::string::npos &&
+                ours(static_cast<pid_t>(std::stol(name))))
+                return true;
+        return false;
+    }
+
+    bool pidFileExists() const { return ::access(m_dir.path("var/sorvane.pid").c_str(), F_OK) == 0; }
     void remember(pid_t pid) { m_seen.push_back(pid); }
     std::string log() const { return readWholeFile(m_dir.path("sorvane.log")); }
 
@@ -122,38 +135,50 @@ private:
     std::vector<pid_t> m_seen;
 };
 
+// Starts with --daemonize --nanny and waits for the supervisor named by the
+// pid file, its one worker and the worker's greeting; both are remembered
+// for the clean-up.
+::testing::AssertionResult startSupervised(DaemonisedStart& start, const Ports& ports,
+                                           pid_t& supervisor, pid_t& worker)
+{
+    const test::CommandResult started = start.run({"--daemonize", "--nanny"});
+    if (started.status != 0)
+        return ::testing::AssertionFailure() << "the start failed: " << started.output;
+    supervisor = 0;
+    if (!waitUntil(
+            [&] {
+                supervisor = start.pidFromFile();
+                return supervisor != 0 && start.ours(supervisor);
+            },
+            SUPERVISOR_SECONDS))
+        return ::testing::AssertionFailure() << "no supervisor\n" << start.log();
+    start.remember(supervisor);
+    worker = 0;
+    if (!waitUntil(
+            [&] {
+                const std::vector<pid_t> children = childrenOf(supervisor);
+                worker = children.size() == 1 ? children.front() : 0;
+                return worker != 0 && start.ours(worker);
+            },
+            SUPERVISOR_SECONDS))
+        return ::testing::AssertionFailure() << "no worker\n" << start.log();
+    start.remember(worker);
+    if (!waitUntil([&] { return RawClient(ports.smtp).code(5.0) == 220; }, SUPERVISOR_SECONDS))
+        return ::testing::AssertionFailure() << "no greeting\n" << start.log();
+    return ::testing::AssertionSuccess();
+}
+
 TEST(SupervisorTest, AKilledSupervisorTakesItsWorkerAlong)
 {
     Ports ports = freePortsRelayingTo(freeLoopbackPort());
     const std::string configText = shippedConfigWith(ports);
     DaemonisedStart first(configText);
-    const test::CommandResult started = first.run({"--daemonize", "--nanny"});
-    ASSERT_EQ(0, started.status) << started.output;
-
     pid_t supervisor = 0;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            supervisor = first.pidFromFile();
-            return supervisor != 0 && first.ours(supervisor);
-        },
-        SUPERVISOR_SECONDS))
-        << first.log();
-    first.remember(supervisor);
+    pid_t worker = 0;
+    ASSERT_TRUE(startSupervised(first, ports, supervisor, worker));
     // The lock taken before detaching names the process that went on, as
     // the pid file does.
     EXPECT_EQ(std::to_string(supervisor) + "\n", first.lockFileText());
-    pid_t worker = 0;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const std::vector<pid_t> children = childrenOf(supervisor);
-            worker = children.size() == 1 ? children.front() : 0;
-            return worker != 0 && first.ours(worker);
-        },
-        SUPERVISOR_SECONDS))
-        << first.log();
-    first.remember(worker);
-    ASSERT_TRUE(waitUntil([&] { return RawClient(ports.smtp).code(5.0) == 220; }, SUPERVISOR_SECONDS))
-        << first.log();
 
     // A second start on the same SMTP port (its SNMP port differs) fails
     // and says which address is taken.
@@ -174,6 +199,30 @@ TEST(SupervisorTest, AKilledSupervisorTakesItsWorkerAlong)
     // The ports are free again: the usual start in the foreground succeeds.
     Daemon restarted(configText, ports.smtp);
     EXPECT_TRUE(restarted.start()) << restarted.failure();
+}
+
+// What a service manager's stop does when the worker has just crashed: the
+// worker is killed, and the stop reaches the supervisor before it has
+// noticed. It must not start a new worker and serve on.
+TEST(SupervisorTest, AStopJustAfterTheWorkerDiedEndsTheSupervisor)
+{
+    Ports ports = freePortsRelayingTo(freeLoopbackPort());
+    DaemonisedStart start(shippedConfigWith(ports));
+    pid_t supervisor = 0;
+    pid_t worker = 0;
+    ASSERT_TRUE(startSupervised(start, ports, supervisor, worker));
+
+    ASSERT_EQ(0, ::kill(worker, SIGKILL));
+    ASSERT_EQ(0, ::kill(supervisor, SIGTERM));
+    EXPECT_TRUE(waitUntil([&] { return !running(supervisor); }, SUPERVISOR_SECONDS))
+        << "the supervisor runs on\n"
+        << start.log();
+    // Removed only when the supervisor returned normally.
+    EXPECT_FALSE(start.pidFileExists()) << start.log();
+    EXPECT_NE(std::string::npos, start.log().find("Daemon terminated by signal 9")) << start.log();
+    EXPECT_TRUE(waitUntil([&] { return !start.anyRunning(); }, SUPERVISOR_SECONDS))
+        << "a worker serves on\n"
+        << start.log();
 }
 
 } // namespace

@@ -27,6 +27,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 using namespace tamrix;
@@ -90,11 +92,22 @@ private:
     std::string m_path;
 };
 
-enum Ending { WAIT_FOR_TERM, RETURN_AT_ONCE, THROW };
+enum Ending {
+    WAIT_FOR_TERM,
+    RETURN_AT_ONCE,
+    THROW,
+    // The first daemon sends the stop to its supervisor, then dies of
+    // SIGKILL before the stop passed on to it can take effect: the stop
+    // comes while the child is as good as dead.
+    STOP_THEN_CRASH,
+    // The first daemon sends the stop before it handles it, so the stop
+    // passed on kills it. Later daemons wait for SIGTERM.
+    STOP_UNHANDLED
+};
 
 // The supervisor: a daemon under nanny whose task writes "start <pid>
 // <ppid> <pid file>", "hup <pid>" and "term <pid>" lines.
-int supervise(const TempDirectory& tmp, Ending ending)
+int supervise(const TempDirectory& tmp, Ending ending, int stop = SIGTERM)
 {
     const std::string events = tmp.path() + "/events";
     const std::string pidfile = tmp.path() + "/daemon.pid";
@@ -108,15 +121,29 @@ int supervise(const TempDirectory& tmp, Ending ending)
                         sections);
     };
     daemon.onRun = [&] {
-        struct sigaction action = {};
-        action.sa_handler = onSignal;
-        ::sigaction(SIGHUP, &action, nullptr);
-        ::sigaction(SIGTERM, &action, nullptr);
+        const bool first = !exists(events);
         std::string content = contentOf(pidfile);
         if (!content.empty() && content.back() == '\n')
             content.pop_back();
         const std::string pid = std::to_string(::getpid());
         appendLine(events, "start " + pid + " " + std::to_string(::getppid()) + " " + content);
+        if (first && ending == STOP_THEN_CRASH) {
+            sigset_t held;
+            ::sigemptyset(&held);
+            ::sigaddset(&held, stop);
+            ::pthread_sigmask(SIG_BLOCK, &held, nullptr);
+            ::kill(::getppid(), stop);
+            ::raise(SIGKILL);
+        }
+        if (first && ending == STOP_UNHANDLED) {
+            ::kill(::getppid(), stop);
+            ::sleep(60);
+            return;
+        }
+        struct sigaction action = {};
+        action.sa_handler = onSignal;
+        ::sigaction(SIGHUP, &action, nullptr);
+        ::sigaction(SIGTERM, &action, nullptr);
         if (ending == THROW)
             throw std::runtime_error("the daemon failed");
         if (ending == RETURN_AT_ONCE)
@@ -188,6 +215,33 @@ TEST(NannyTest, RestartsAKilledDaemonAndPassesSignalsOn)
     EXPECT_EQ(linesOf(events, "term")[0][1], second[1]);
     EXPECT_EQ(linesOf(events, "start").size(), 2u);
     EXPECT_FALSE(exists(tmp.path() + "/daemon.pid"));
+}
+
+// A stop that reaches the supervisor when its daemon is dying anyway is not
+// lost: however the daemon then ends, no new one is started, and the
+// start-up ends normally, without its pid file.
+TEST(NannyTest, AStopEndsTheSupervisionWhateverKillsTheDaemon)
+{
+    const struct {
+        Ending ending;
+        int stop;
+        const char* log;
+    } cases[] = {
+        {STOP_THEN_CRASH, SIGTERM, "Daemon terminated by signal 9\n"},
+        {STOP_THEN_CRASH, SIGINT, "Daemon terminated by signal 9\n"},
+        {STOP_UNHANDLED, SIGTERM, "Daemon terminated by signal 15\n"},
+        {STOP_UNHANDLED, SIGINT, "Daemon terminated by signal 2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("ending " + std::to_string(c.ending) + ", signal " + std::to_string(c.stop));
+        TempDirectory tmp;
+        Child supervisor([&] { return supervise(tmp, c.ending, c.stop); });
+        const int status = supervisor.wait(30);
+        EXPECT_TRUE(exitedWith(status, 0)) << "status " << status;
+        EXPECT_EQ(linesOf(tmp.path() + "/events", "start").size(), 1u);
+        EXPECT_FALSE(exists(tmp.path() + "/daemon.pid"));
+        EXPECT_EQ(contentOf(tmp.path() + "/log"), c.log);
+    }
 }
 
 // Killed outright, the supervisor can pass nothing on; its child must not
@@ -269,5 +323,69 @@ TEST(NannyTest, RestartRuleOfThePlainSupervisor)
         const int status = supervisor.wait(60);
         EXPECT_TRUE(exitedWith(status, c.exitCode)) << "status " << status;
         EXPECT_EQ(linesOf(runs, "run").size(), c.runs);
+    }
+}
+
+// Between two children the supervisor is held in restart(), and one of the
+// six signals is sent to it there: none of them kills it. A stop means no
+// new child; any other is dropped, not passed on into the next child (whose
+// default action would end it and ask for a third). Every child starts with
+// the default actions and none of the six blocked.
+TEST(NannyTest, NoSignalKillsTheSupervisorBetweenTwoChildren)
+{
+    class Holding : public Nanny {
+    public:
+        Holding(const base::SharedPtr<base::Task>& task, const std::string& dir)
+            : Nanny(task), m_dir(dir)
+        {
+        }
+        bool restart(const base::ExitStatus& status) override
+        {
+            appendLine(m_dir + "/window", "window");
+            waitUntil([&] { return exists(m_dir + "/go"); }, 30);
+            return Nanny::restart(status);
+        }
+
+    private:
+        std::string m_dir;
+    };
+    const struct {
+        int sig;
+        std::size_t runs;
+    } cases[] = {
+        {SIGTERM, 1u}, {SIGINT, 1u}, {SIGHUP, 2u}, {SIGQUIT, 2u}, {SIGUSR1, 2u}, {SIGUSR2, 2u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("signal " + std::to_string(c.sig));
+        TempDirectory tmp;
+        const std::string runs = tmp.path() + "/runs";
+        Child supervisor([&] {
+            Holding nanny(base::test::task([&] {
+                              bool clean = true;
+                              sigset_t mask;
+                              ::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+                              for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2}) {
+                                  struct sigaction action = {};
+                                  ::sigaction(sig, nullptr, &action);
+                                  clean = clean && action.sa_handler == SIG_DFL &&
+                                          !::sigismember(&mask, sig);
+                              }
+                              appendLine(runs, clean ? "run clean" : "run inherited");
+                              if (linesOf(runs, "run").size() == 1)
+                                  ::raise(SIGKILL);
+                          }),
+                          tmp.path());
+            nanny.run();
+            return 0;
+        });
+        ASSERT_TRUE(waitUntil([&] { return exists(tmp.path() + "/window"); }, 30));
+        ASSERT_EQ(::kill(supervisor.pid(), c.sig), 0);
+        writeText(tmp.path() + "/go", "");
+        const int status = supervisor.wait(30);
+        EXPECT_TRUE(exitedWith(status, 0)) << "status " << status;
+        const std::vector<std::vector<std::string>> started = linesOf(runs, "run");
+        EXPECT_EQ(started.size(), c.runs);
+        for (const std::vector<std::string>& run : started)
+            EXPECT_EQ(run[1], "clean");
     }
 }
