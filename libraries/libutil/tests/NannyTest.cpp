@@ -50,6 +50,17 @@ extern "C" void onSignal(int sig)
         g_terminate = 1;
 }
 
+const int FORWARDED[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2};
+
+// A supervisor's children start with the actions it had: a test started in
+// the background of a shell has SIGINT and SIGQUIT ignored, so each
+// supervisor begins with the defaults, as a daemon started as usual does.
+void defaultActions()
+{
+    for (int sig : FORWARDED)
+        ::signal(sig, SIG_DFL);
+}
+
 void appendLine(const std::string& path, const std::string& line)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
@@ -164,6 +175,7 @@ int supervise(const TempDirectory& tmp, Ending ending, int stop = SIGTERM)
     DaemonConfig config;
     config.pidFile = pidfile;
     config.nanny = true;
+    defaultActions();
     try {
         // Taken before the start-up, as a daemon takes it.
         InstanceLock lock(tmp.path() + "/daemon.lock");
@@ -360,11 +372,12 @@ TEST(NannyTest, NoSignalKillsTheSupervisorBetweenTwoChildren)
         TempDirectory tmp;
         const std::string runs = tmp.path() + "/runs";
         Child supervisor([&] {
+            defaultActions();
             Holding nanny(base::test::task([&] {
                               bool clean = true;
                               sigset_t mask;
                               ::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
-                              for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2}) {
+                              for (int sig : FORWARDED) {
                                   struct sigaction action = {};
                                   ::sigaction(sig, nullptr, &action);
                                   clean = clean && action.sa_handler == SIG_DFL &&
