@@ -133,6 +133,14 @@ int supervise(const TempDirectory& tmp, Ending ending, int stop = SIGTERM)
     };
     daemon.onRun = [&] {
         const bool first = !exists(events);
+        // Handled before the start is written, since the test signals the
+        // daemon as soon as it reads that.
+        if (!(first && ending == STOP_UNHANDLED)) {
+            struct sigaction action = {};
+            action.sa_handler = onSignal;
+            ::sigaction(SIGHUP, &action, nullptr);
+            ::sigaction(SIGTERM, &action, nullptr);
+        }
         std::string content = contentOf(pidfile);
         if (!content.empty() && content.back() == '\n')
             content.pop_back();
@@ -151,10 +159,6 @@ int supervise(const TempDirectory& tmp, Ending ending, int stop = SIGTERM)
             ::sleep(60);
             return;
         }
-        struct sigaction action = {};
-        action.sa_handler = onSignal;
-        ::sigaction(SIGHUP, &action, nullptr);
-        ::sigaction(SIGTERM, &action, nullptr);
         if (ending == THROW)
             throw std::runtime_error("the daemon failed");
         if (ending == RETURN_AT_ONCE)
