@@ -67,8 +67,7 @@ public:
         // What is still pending reaches the handler, with no child left to
         // pass it to, before the old actions return.
         unblock();
-        for (std::size_t k = 0; k < FORWARDED_COUNT; ++k)
-            ::sigaction(FORWARDED[k], &m_old[k], nullptr);
+        restoreActions();
     }
 
     Supervision(const Supervision&) = delete;
@@ -89,12 +88,17 @@ public:
     // the handler and a signal passed on to it before now takes effect.
     void leave() const
     {
-        for (std::size_t k = 0; k < FORWARDED_COUNT; ++k)
-            ::sigaction(FORWARDED[k], &m_old[k], nullptr);
+        restoreActions();
         unblock();
     }
 
 private:
+    void restoreActions() const
+    {
+        for (std::size_t k = 0; k < FORWARDED_COUNT; ++k)
+            ::sigaction(FORWARDED[k], &m_old[k], nullptr);
+    }
+
     sigset_t m_forwarded;
     sigset_t m_mask;
     struct sigaction m_old[FORWARDED_COUNT];
@@ -150,7 +154,8 @@ void Nanny::run()
         SupervisedTask supervised(m_task, supervision, ::getpid());
         base::SharedPtr<base::Process> child = base::Process::create(supervised);
         g_child.store(static_cast<pid_t>(child->pid()));
-        // A signal sent since the last child ended goes to this one now.
+        // One sent while this child was being started goes to it now;
+        // those sent before were taken when the last child ended.
         supervision.unblock();
         while (child->isAlive())
             ::sleep(POLL_INTERVAL);
